@@ -1,0 +1,57 @@
+# The two set-up commands are `make run` and `make test`; everything else is a step of those.
+JOBS ?= 2
+BUILD_RELEASE := build
+BUILD_DEBUG := build-debug
+BUILD_BENCH := build-bench
+CMAKE_COMMON := -G Ninja -DCMAKE_EXPORT_COMPILE_COMMANDS=ON
+
+.PHONY: deps ui build build-debug run serve test test-cpp test-ui test-e2e test-gtk bench fmt fuzz clean
+
+deps:
+	bash scripts/install-deps.sh
+
+ui:
+	cd ui && npm run build
+
+build: deps ui
+	cmake -S . -B $(BUILD_RELEASE) $(CMAKE_COMMON) -DCMAKE_BUILD_TYPE=Release -DQD_BUILD_TESTS=OFF
+	cmake --build $(BUILD_RELEASE) -j$(JOBS) --target quenderby
+
+build-debug: ui
+	cmake -S . -B $(BUILD_DEBUG) $(CMAKE_COMMON) -DCMAKE_BUILD_TYPE=Debug -DQD_SANITIZE=ON
+	cmake --build $(BUILD_DEBUG) -j$(JOBS)
+
+# The desktop window when a display is there, else the serve face in the terminal.
+run: build
+	@if [ -n "$$DISPLAY$$WAYLAND_DISPLAY" ]; then ./$(BUILD_RELEASE)/quenderby; \
+	else echo "No display: serving the page on loopback instead."; ./$(BUILD_RELEASE)/quenderby --serve; fi
+
+serve: build
+	./$(BUILD_RELEASE)/quenderby --serve
+
+test: deps build-debug
+	$(MAKE) test-cpp test-ui test-e2e test-gtk
+
+test-cpp:
+	cd $(BUILD_DEBUG) && ASAN_OPTIONS=detect_leaks=1 ctest --output-on-failure -j$(JOBS)
+
+test-ui:
+	cd ui && npx vitest run
+
+test-e2e:
+	node tests/e2e/run.mjs $(BUILD_DEBUG)/quenderby
+
+test-gtk:
+	@if [ -f tests/gtk/run.sh ]; then bash tests/gtk/run.sh $(BUILD_DEBUG); fi
+
+bench: deps ui
+	cmake -S . -B $(BUILD_BENCH) $(CMAKE_COMMON) -DCMAKE_BUILD_TYPE=Release -DQD_BUILD_BENCH=ON -DQD_BUILD_TESTS=OFF
+	cmake --build $(BUILD_BENCH) -j$(JOBS)
+	bash bench/run.sh $(BUILD_BENCH)
+
+fmt:
+	find src tests bench -name '*.cpp' -o -name '*.h' | xargs clang-format -i
+	cd ui && npx prettier --write src index.html
+
+clean:
+	rm -rf $(BUILD_RELEASE) $(BUILD_DEBUG) $(BUILD_BENCH) ui/dist

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <vector>
+
+#include "commands/router.h"
+
+namespace qd {
+
+// Every command the page can call. Each module adds its own entries through its add* function.
+std::vector<Command> commandTable();
+
+void addAppCommands(std::vector<Command>& table);
+void addSettingsCommands(std::vector<Command>& table);
+
+}  // namespace qd

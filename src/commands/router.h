@@ -1,0 +1,92 @@
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <variant>
+#include <vector>
+
+#include "lib/json.h"
+#include "lib/worker_pools.h"
+
+namespace qd {
+
+struct AppState;
+
+enum class RunOn { Inline, Worker, Blocking };
+
+enum class ArgType { String, Bool, Integer, UnsignedInteger, Number, Array, Object, Any };
+
+struct ArgSpec {
+  const char* name;
+  ArgType type;
+  bool optional = false;  // may be absent or null
+};
+
+// Byte results (response bodies) travel as-is, not as JSON.
+struct Bytes {
+  std::string data;
+};
+
+using CommandOutput = std::variant<Json, Bytes>;
+
+// A command that fails with a JSON value other than its error text (send_request's HttpError).
+struct CommandFailure : std::exception {
+  explicit CommandFailure(Json value) : value(std::move(value)) {}
+  const char* what() const noexcept override { return "command failure"; }
+  Json value;
+};
+
+// Handlers receive the arguments already checked against their specs.
+using Handler = std::function<CommandOutput(const Json& args, AppState& state)>;
+
+struct Command {
+  std::string name;
+  RunOn runOn = RunOn::Worker;
+  std::vector<ArgSpec> args;
+  Handler handler;
+};
+
+// What a face sends back: 200 with JSON or bytes, or 400 with a JSON error value.
+struct Reply {
+  enum class Kind { Json, Bytes, Error };
+  Kind kind = Kind::Json;
+  Json value;        // Json and Error
+  std::string data;  // Bytes
+
+  bool ok() const { return kind != Kind::Error; }
+  // The body as it goes over the wire.
+  std::string body() const;
+  const char* contentType() const;
+};
+
+class Router {
+ public:
+  Router(AppState& state, std::vector<Command> commands, std::size_t workers = 4);
+  Router(const Router&) = delete;
+  Router& operator=(const Router&) = delete;
+  ~Router();
+
+  // Runs the command on the calling thread (tests, and inline commands).
+  Reply call(std::string_view name, std::string_view argsText);
+  Reply call(std::string_view name, const Json& args);
+
+  // Runs the command where its table entry says; done is called exactly once, from whichever
+  // thread ran it (the caller's own for inline commands).
+  void dispatch(std::string name, std::string argsText, std::function<void(Reply)> done);
+
+  bool has(std::string_view name) const;
+
+ private:
+  const Command* find(std::string_view name) const;
+  Reply run(const Command* command, std::string_view name, const Json* args,
+            std::string_view argsText);
+
+  AppState& state_;
+  std::unordered_map<std::string, Command> commands_;
+  WorkerPool workers_;
+  BlockingPool blocking_;
+};
+
+}  // namespace qd

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <mutex>
+#include <string>
+#include <type_traits>
+#include <utility>
+
+#include "lib/app_error.h"
+
+namespace qd {
+
+// A value behind a mutex that becomes poisoned when a holder leaves by an exception other than
+// AppError: such an exception means the holder may have left the value half-changed, so nobody
+// may touch it again until restart. AppError is an ordinary failure and leaves the lock usable.
+template <class T>
+class Guarded {
+ public:
+  template <class... Args>
+  explicit Guarded(std::string poisonedText, Args&&... args)
+      : poisonedText_(std::move(poisonedText)), value_(std::forward<Args>(args)...) {}
+
+  Guarded(const Guarded&) = delete;
+  Guarded& operator=(const Guarded&) = delete;
+
+  template <class F>
+  decltype(auto) with(F&& f) {
+    std::lock_guard lock(mutex_);
+    if (poisoned_) throw AppError::message(poisonedText_);
+    try {
+      return std::forward<F>(f)(value_);
+    } catch (const AppError&) {
+      throw;
+    } catch (...) {
+      poisoned_ = true;
+      throw;
+    }
+  }
+
+  bool poisoned() const {
+    std::lock_guard lock(mutex_);
+    return poisoned_;
+  }
+
+ private:
+  mutable std::mutex mutex_;
+  bool poisoned_ = false;
+  std::string poisonedText_;
+  T value_;
+};
+
+}  // namespace qd

@@ -1,0 +1,54 @@
+#include "shell/serve/bridge_script.h"
+
+namespace qd {
+
+const char* const kServeBridgeScript = R"js((function () {
+  'use strict';
+  var listeners = {};
+  var bridge = {
+    ipcBase: '/ipc',
+    platform: 'serve',
+    invoke: function (command, args) {
+      return fetch('/ipc/' + encodeURIComponent(command), {
+        method: 'POST',
+        headers: { 'Content-Type': 'application/json' },
+        body: JSON.stringify(args || {}),
+        credentials: 'same-origin',
+      }).then(function (res) {
+        var type = res.headers.get('Content-Type') || '';
+        if (res.status === 403) return Promise.reject('Forbidden');
+        if (type.indexOf('application/octet-stream') === 0) {
+          return res.ok ? res.arrayBuffer() : res.text().then(function (t) { return Promise.reject(t); });
+        }
+        return res.text().then(function (text) {
+          var value = text === '' ? null : JSON.parse(text);
+          return res.ok ? value : Promise.reject(value);
+        });
+      });
+    },
+    listen: function (name, callback) {
+      (listeners[name] = listeners[name] || []).push(callback);
+      return function () {
+        listeners[name] = (listeners[name] || []).filter(function (c) { return c !== callback; });
+      };
+    },
+    _emit: function (name, payload) {
+      (listeners[name] || []).slice().forEach(function (callback) {
+        try { callback(payload); } catch (e) { console.error(e); }
+      });
+    },
+    pickPaths: function () { return Promise.resolve(null); },
+    pickSavePath: function () { return Promise.resolve(null); },
+    setWindowTheme: function () { return Promise.resolve(null); },
+  };
+  Object.defineProperty(window, '__QUENDERBY__', { value: bridge, writable: false });
+  var source = new EventSource('/events');
+  // Every back-end event arrives as one message {"event": name, "payload": value}.
+  source.onmessage = function (message) {
+    var event = JSON.parse(message.data);
+    bridge._emit(event.event, event.payload);
+  };
+})();
+)js";
+
+}  // namespace qd

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+namespace qd {
+
+class Router;
+class EventHub;
+
+// The page and the command channel served to a browser on 127.0.0.1 only.
+class ServeServer {
+ public:
+  // port 0 picks a free port. token is the session secret every request must carry.
+  ServeServer(Router& router, EventHub& events, std::string token);
+  ~ServeServer();
+  ServeServer(const ServeServer&) = delete;
+  ServeServer& operator=(const ServeServer&) = delete;
+
+  // Binds 127.0.0.1:port; returns the bound port. Throws AppError when binding fails.
+  int bind(int port);
+  // Serves until stop(); call after bind().
+  void listen();
+  void stop();
+  std::string url() const;  // http://127.0.0.1:PORT/?token=TOKEN
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace qd
