@@ -112,6 +112,19 @@ describe('prepare: method and URL', () => {
     expect(p.unresolved).toEqual(['loop']);
   });
 
+  it('generates a fresh dynamic value for each occurrence', () => {
+    const p = run({
+      url: 'h.test/{{$guid}}/{{$guid}}',
+      headers: [row('X-Id', '{{$randomUUID}} {{$randomUUID}}')],
+    });
+    const [, , , a, b] = p.request.url.split('/');
+    expect(a).toMatch(/^[0-9a-f-]{36}$/);
+    expect(a).not.toBe(b);
+    const [c, d] = p.request.headers[0].value.split(' ');
+    expect(c).not.toBe(d);
+    expect(p.unresolved).toEqual([]);
+  });
+
   it('collects unresolved names from URL, header keys and values and a text body', () => {
     const p = run({
       method: 'POST',
