@@ -2,6 +2,7 @@ import { afterEach, describe, expect, it } from 'vitest';
 import { setDictionary, setLanguage } from '../i18n';
 import {
   dayLabel,
+  errorText,
   formatDuration,
   formatSize,
   markedText,
@@ -156,5 +157,18 @@ describe('badges and tones', () => {
       { text: 'u', marked: true },
       { text: 'ser', marked: false },
     ]);
+  });
+});
+
+describe('error text', () => {
+  it.each([
+    ['plain', 'plain'],
+    [new Error('boom'), 'boom'],
+    [{ kind: 'dns', message: 'no host' }, 'no host'],
+    [{ message: 42 }, '42'],
+    [null, 'null'],
+    [7, '7'],
+  ])('%j', (error, text) => {
+    expect(errorText(error)).toBe(text);
   });
 });

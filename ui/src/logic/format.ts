@@ -132,3 +132,12 @@ export function markedText(text: string, positions: readonly number[]): MarkedPi
   }
   return pieces;
 }
+
+/** Text of any failure: strings as they are, objects by their message, anything else as text. */
+export function errorText(error: unknown): string {
+  if (typeof error === 'string') return error;
+  if (error && typeof error === 'object' && 'message' in error) {
+    return String((error as { message: unknown }).message);
+  }
+  return String(error);
+}
