@@ -26,8 +26,8 @@ export const POSTMAN_AUTH_LABELS: Record<string, string> = {
 export function authLabel(auth: Pick<Auth, 'type' | 'postmanType'>): string {
   if (auth.type === 'unsupported') {
     const pt = auth.postmanType;
-    if (pt) return POSTMAN_AUTH_LABELS[pt] ?? pt;
+    if (pt) return Object.hasOwn(POSTMAN_AUTH_LABELS, pt) ? POSTMAN_AUTH_LABELS[pt] : pt;
     return 'Unsupported';
   }
-  return AUTH_TYPE_LABELS[auth.type] ?? auth.type;
+  return Object.hasOwn(AUTH_TYPE_LABELS, auth.type) ? AUTH_TYPE_LABELS[auth.type] : auth.type;
 }

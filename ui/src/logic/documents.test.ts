@@ -112,6 +112,8 @@ describe('auth chain', () => {
     [{ type: 'unsupported', postmanType: 'awsv4' }, 'AWS Signature'],
     [{ type: 'unsupported', postmanType: 'custom' }, 'custom'],
     [{ type: 'unsupported' }, 'Unsupported'],
+    [{ type: 'unsupported', postmanType: 'toString' }, 'toString'],
+    [{ type: 'custom' }, 'custom'],
   ])('labels %j as %s', (auth, label) => {
     expect(authLabel(auth)).toBe(label);
   });

@@ -314,6 +314,7 @@ describe('prepare: body', () => {
     ['xml', 'application/xml'],
     ['html', 'text/html'],
     ['yaml', 'text/plain'],
+    ['constructor', 'text/plain'],
   ])('raw %s body has content type %s', (language, type) => {
     const p = run({
       method: 'POST',

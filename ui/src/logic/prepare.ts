@@ -214,7 +214,9 @@ export function prepare(
     switch (mode) {
       case 'raw':
         body = { kind: 'text', text: scope.resolve(b.raw ?? '') };
-        contentType = RAW_CONTENT_TYPES[b.language] ?? 'text/plain';
+        contentType = Object.hasOwn(RAW_CONTENT_TYPES, b.language)
+          ? RAW_CONTENT_TYPES[b.language]
+          : 'text/plain';
         break;
       case 'urlencoded': {
         const text = (b.urlencoded ?? [])
