@@ -1,0 +1,32 @@
+import type { PickPathsOptions, PickSavePathOptions, WindowTheme } from './types';
+
+/**
+ * The object the shell puts on `window` before the page's script runs: the GTK window injects it
+ * as a user script, the serve face as `/bridge.js`. Its presence is what makes the page a desktop
+ * page.
+ */
+export interface Bridge {
+  ipcBase: string;
+  /** Resolves with the JSON answer, or an ArrayBuffer for byte answers; rejects with the JSON error. */
+  invoke(command: string, args?: object): Promise<unknown>;
+  listen(event: string, cb: (payload: unknown) => void): () => void;
+  pickPaths(opts: PickPathsOptions): Promise<string[] | string | null>;
+  pickSavePath(opts: PickSavePathOptions): Promise<string | null>;
+  setWindowTheme(theme: WindowTheme): Promise<void> | void;
+  _emit(name: string, payload: unknown): void;
+}
+
+declare global {
+  interface Window {
+    __QUENDERBY__?: Bridge;
+  }
+}
+
+export function findBridge(): Bridge | undefined {
+  return typeof window === 'undefined' ? undefined : window.__QUENDERBY__;
+}
+
+/** Back-end events the page listens to. File drops travel as an event of their own. */
+export const EVENT_MENU = 'menu';
+export const EVENT_UPDATE_STATUS = 'update-status';
+export const EVENT_FILE_DROP = 'file-drop';

@@ -1,0 +1,91 @@
+import type { Adapter } from './adapter';
+import { EVENT_FILE_DROP, EVENT_MENU, EVENT_UPDATE_STATUS, type Bridge } from './bridge';
+import type { FileDropEvent, UpdateStatus } from './types';
+
+/** A single chosen path still comes back as a list, so callers handle one shape. */
+export function normalizePicked(picked: string[] | string | null | undefined): string[] | null {
+  if (picked === null || picked === undefined) return null;
+  return Array.isArray(picked) ? picked : [picked];
+}
+
+function asFileDrop(payload: unknown): FileDropEvent {
+  const p = (payload ?? {}) as Partial<FileDropEvent>;
+  const type = p.type === 'over' || p.type === 'drop' ? p.type : 'leave';
+  const paths = type !== 'leave' && Array.isArray(p.paths) ? p.paths.map(String) : [];
+  return { type, paths };
+}
+
+/** Every operation is one command over the bridge; argument keys are the back end's own. */
+export function createDesktopAdapter(bridge: Bridge): Adapter {
+  // The bridge answers `unknown`; each operation below states the shape its command returns.
+  const call = (command: string, args?: object): Promise<any> => bridge.invoke(command, args ?? {});
+
+  return {
+    isDesktop: true,
+
+    loadWorkspace: () => call('load_workspace'),
+    getRequest: (id) => call('get_request', { id }),
+    getFolder: (id) => call('get_folder', { id }),
+    createCollection: (name, data = null) => call('create_collection', { name, data }),
+    saveCollection: (id, name, data) => call('save_collection', { id, name, data }),
+    reorderCollections: (ids) => call('reorder_collections', { ids }),
+    createRequest: (collectionId, parentId, name, data) =>
+      call('create_request', { collectionId, parentId, name, data }),
+    createFolder: (collectionId, parentId, name) =>
+      call('create_folder', { collectionId, parentId, name }),
+    saveRequest: (id, name, data) => call('save_request', { id, name, data }),
+    saveFolder: (id, name, data) => call('save_folder', { id, name, data }),
+    renameNode: (kind, id, name) => call('rename_node', { kind, id, name }),
+    deleteNode: (kind, id) => call('delete_node', { kind, id }),
+    moveItem: (id, collectionId, parentId, index) =>
+      call('move_item', { id, collectionId, parentId, index }),
+    duplicateItem: (id) => call('duplicate_item', { id }),
+
+    createEnvironment: (name, variables = null) => call('create_environment', { name, variables }),
+    saveEnvironment: (id, name, variables) => call('save_environment', { id, name, variables }),
+    deleteEnvironment: (id) => call('delete_environment', { id }),
+
+    importPaths: (paths) => call('import_paths', { paths }),
+    importText: (text) => call('import_text', { text }),
+    exportCollection: (id, path) => call('export_collection', { id, path }),
+    exportEnvironment: (id, path) => call('export_environment', { id, path }),
+
+    sendRequest: (request, history) => call('send_request', { request, history }),
+    cancelRequest: (execId) => call('cancel_request', { execId }),
+    responseBody: (execId, historyId, pretty) =>
+      call('response_body', { execId, historyId, pretty }),
+    saveResponseBody: (execId, historyId, path) =>
+      call('save_response_body', { execId, historyId, path }),
+
+    historyList: (limit = null, before = null) => call('history_list', { limit, before }),
+    historyGet: (id) => call('history_get', { id }),
+    historyDelete: (id) => call('history_delete', { id }),
+    historyClear: () => call('history_clear'),
+
+    kvGet: (key) => call('kv_get', { key }),
+    kvSet: (key, value) => call('kv_set', { key, value }),
+    appInfo: () => call('app_info'),
+    setLanguage: (lang) => call('set_language', { lang }),
+
+    cookiesList: () => call('cookies_list'),
+    cookieSave: (cookie, original = null) => call('cookie_save', { cookie, original }),
+    cookieDelete: ({ domain, path, name }) => call('cookie_delete', { domain, path, name }),
+    cookiesClear: (domain = null) => call('cookies_clear', { domain }),
+
+    variableUsage: (collectionId) => call('variable_usage', { collectionId }),
+
+    updateStatus: () => call('update_status'),
+    updateCheck: () => call('update_check'),
+    updateInstall: () => call('update_install'),
+
+    onUpdateStatus: (cb) =>
+      bridge.listen(EVENT_UPDATE_STATUS, (payload) => cb(payload as UpdateStatus)),
+    onMenu: (cb) => bridge.listen(EVENT_MENU, (payload) => cb(String(payload))),
+    onFileDrop: (cb) => bridge.listen(EVENT_FILE_DROP, (payload) => cb(asFileDrop(payload))),
+    pickPaths: async (opts) => normalizePicked(await bridge.pickPaths(opts)),
+    pickSavePath: async (opts) => (await bridge.pickSavePath(opts)) ?? null,
+    setWindowTheme: async (theme) => {
+      await bridge.setWindowTheme(theme);
+    },
+  };
+}

@@ -1,0 +1,34 @@
+import type { Adapter } from './adapter';
+import { findBridge } from './bridge';
+
+export type { Adapter, Unsubscribe } from './adapter';
+
+let current: Adapter | null = null;
+
+/**
+ * Picks the adapter once, at boot: the desktop one when the shell's bridge is on the window,
+ * otherwise the in-memory preview. Each is loaded only when chosen.
+ */
+export async function initAdapter(): Promise<Adapter> {
+  if (current) return current;
+  const bridge = findBridge();
+  if (bridge) {
+    const { createDesktopAdapter } = await import('./desktop');
+    current = createDesktopAdapter(bridge);
+  } else {
+    const { createPreviewAdapter } = await import('./preview');
+    current = createPreviewAdapter();
+  }
+  return current;
+}
+
+/** The adapter chosen at boot; every back-end call of the page goes through it. */
+export function api(): Adapter {
+  if (!current) throw new Error('The back-end adapter is used before boot chose it');
+  return current;
+}
+
+/** Replaces the adapter; for tests of code that calls `api()`. */
+export function setAdapter(adapter: Adapter | null): void {
+  current = adapter;
+}

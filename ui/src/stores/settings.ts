@@ -1,0 +1,143 @@
+import { createStore, type StoreApi } from 'zustand/vanilla';
+import { useStore } from 'zustand';
+import type { Adapter } from '../adapter';
+import { api } from '../adapter';
+import type { AppInfo } from '../adapter/types';
+import { rememberTheme, type ThemeSetting } from './theme';
+
+export interface Settings {
+  theme: ThemeSetting;
+  language: 'en' | 'ru';
+  followRedirects: boolean;
+  verifyTls: boolean;
+  timeoutMs: number;
+  httpVersion: '1.1' | '2' | 'auto';
+  cookies: boolean;
+  layout: 'stack' | 'side';
+  sidebarWidth: number;
+  sidebarHidden: boolean;
+  splitRatio: number;
+  wrapResponse: boolean;
+  autoUpdate: boolean;
+}
+
+export const DEFAULT_SETTINGS: Settings = {
+  theme: 'system',
+  language: 'en',
+  followRedirects: true,
+  verifyTls: true,
+  timeoutMs: 0,
+  httpVersion: '1.1',
+  cookies: true,
+  layout: 'stack',
+  sidebarWidth: 290,
+  sidebarHidden: false,
+  splitRatio: 0.46,
+  wrapResponse: false,
+  autoUpdate: true,
+};
+
+/** Exactly these keys are written; anything else a stored value carries stays in memory only. */
+export const SETTINGS_KEYS = Object.keys(DEFAULT_SETTINGS) as (keyof Settings)[];
+
+export const SETTINGS_KV_KEY = 'settings';
+export const SETTINGS_WRITE_DELAY_MS = 300;
+
+export interface SettingsState extends Settings {
+  /** False until the first load has ended, successfully or not. */
+  loaded: boolean;
+  userAgent: string;
+  /** What `app_info` answered at load; null until then or when it failed. */
+  appInfo: AppInfo | null;
+  load(): Promise<void>;
+  update(patch: Partial<Settings>): void;
+  flush(): Promise<void>;
+}
+
+export interface SettingsDeps {
+  adapter: () => Pick<Adapter, 'kvGet' | 'kvSet' | 'appInfo'>;
+  storage: () => Pick<Storage, 'setItem'> | null;
+}
+
+function browserStorage(): Pick<Storage, 'setItem'> | null {
+  try {
+    return typeof localStorage === 'undefined' ? null : localStorage;
+  } catch {
+    return null;
+  }
+}
+
+function persisted(state: Settings): Settings {
+  const out = {} as Record<string, unknown>;
+  for (const key of SETTINGS_KEYS) out[key] = state[key];
+  return out as unknown as Settings;
+}
+
+export function createSettingsStore(
+  deps: SettingsDeps = { adapter: api, storage: browserStorage },
+): StoreApi<SettingsState> {
+  let timer: ReturnType<typeof setTimeout> | null = null;
+
+  return createStore<SettingsState>()((set, get) => {
+    const write = async () => {
+      try {
+        await deps.adapter().kvSet(SETTINGS_KV_KEY, JSON.stringify(persisted(get())));
+      } catch {
+        // A failed write leaves the older value stored; nothing to tell the user.
+      }
+    };
+
+    return {
+      ...DEFAULT_SETTINGS,
+      loaded: false,
+      userAgent: 'Quenderby/0.1.0',
+      appInfo: null,
+
+      async load() {
+        const adapter = deps.adapter();
+        const [stored, info] = await Promise.allSettled([
+          adapter.kvGet(SETTINGS_KV_KEY),
+          adapter.appInfo(),
+        ]);
+        // The version and data folder are worth showing even when the settings are unreadable.
+        if (info.status === 'fulfilled') set({ appInfo: info.value });
+        try {
+          if (stored.status === 'rejected' || info.status === 'rejected') throw stored;
+          const parsed: unknown = stored.value === null ? {} : JSON.parse(stored.value);
+          const overlay =
+            parsed && typeof parsed === 'object' && !Array.isArray(parsed) ? parsed : {};
+          set({ ...DEFAULT_SETTINGS, ...overlay, userAgent: info.value.userAgent });
+        } catch {
+          // Unreadable settings: the defaults stay in force.
+        }
+        set({ loaded: true });
+      },
+
+      update(patch) {
+        set(patch);
+        if ('theme' in patch && patch.theme !== undefined) {
+          rememberTheme(patch.theme, deps.storage());
+        }
+        if (timer !== null) clearTimeout(timer);
+        timer = setTimeout(() => {
+          timer = null;
+          void write();
+        }, SETTINGS_WRITE_DELAY_MS);
+      },
+
+      async flush() {
+        if (timer !== null) {
+          clearTimeout(timer);
+          timer = null;
+        }
+        if (get().loaded) await write();
+      },
+    };
+  });
+}
+
+export const settingsStore = createSettingsStore();
+
+export function useSettings<T>(select: (state: SettingsState) => T): T {
+  return useStore(settingsStore, select);
+}
