@@ -1,0 +1,56 @@
+import { check, checkEqual, test } from './harness.mjs';
+
+const cspErrors = (errors) => errors.filter((e) => /Content Security Policy/i.test(e));
+
+test('the served page boots on the desktop adapter and shows what app_info answers', async (t) => {
+  const info = await t.server.ipc('app_info');
+  checkEqual(Object.keys(info), ['version', 'dataDir', 'userAgent'], 'app_info keys');
+  checkEqual(info.dataDir, t.server.dataDir, 'dataDir');
+
+  const page = await t.openApp();
+  await t.waitForText(page, '[data-testid="app-version"]', info.version);
+  await t.waitForText(page, '[data-testid="data-dir"]', info.dataDir);
+
+  checkEqual(await page.title(), 'Quenderby', 'title');
+  const frame = await page.$eval('#root > .app', (el) => el.className);
+  check(frame.split(' ').includes('is-desktop'), `frame classes "${frame}" lack is-desktop`);
+  // The token travels in a cookie after the first load; it must not stay in the address bar.
+  check(!page.url().includes('token='), `the token is still in the address: ${page.url()}`);
+  checkEqual(t.errors(page), [], 'console errors');
+});
+
+// The host document decides the theme before the bundle runs; the hash of that inline script is
+// what the CSP admits, so a blocked script shows up here as a missing first decision.
+const themeCases = [
+  { stored: null, scheme: 'dark', first: 'dark' },
+  { stored: null, scheme: 'light', first: 'light' },
+  { stored: '"light"', scheme: 'dark', first: 'light' },
+  { stored: '"dark"', scheme: 'light', first: 'dark' },
+  { stored: '"system"', scheme: 'dark', first: 'dark' },
+  { stored: 'not json', scheme: 'light', first: 'dark' },
+];
+
+test('the theme is chosen before the first paint from qd-theme and the system scheme', async (t) => {
+  for (const c of themeCases) {
+    const page = await t.newPage({ colorScheme: c.scheme });
+    await page.addInitScript((stored) => {
+      // Record the first value the host document sets, before the bundle can change it. The
+      // root element does not exist yet when this runs, hence the observed subtree.
+      window.__firstTheme = null;
+      new MutationObserver((_, observer) => {
+        if (window.__firstTheme === null) {
+          window.__firstTheme = document.documentElement.getAttribute('data-theme');
+          observer.disconnect();
+        }
+      }).observe(document, { attributes: true, subtree: true, attributeFilter: ['data-theme'] });
+      if (location.pathname === '/' && !location.search) {
+        if (stored === null) localStorage.removeItem('qd-theme');
+        else localStorage.setItem('qd-theme', stored);
+      }
+    }, c.stored);
+    await t.openApp(page);
+    const first = await page.evaluate(() => window.__firstTheme);
+    checkEqual(first, c.first, `first theme for stored ${c.stored} under a ${c.scheme} system`);
+    checkEqual(cspErrors(t.errors(page)), [], 'CSP violations');
+  }
+});

@@ -1,0 +1,29 @@
+// The small test API the *.e2e.mjs files use: `test(name, fn)` registers a journey; the runner
+// gives each one a fresh server and browser context and cleans both up whatever happens.
+
+export const registered = [];
+
+/**
+ * Registers a test. `fn` receives a context:
+ * - `server`: the running `quenderby --serve` (see server.mjs: url, origin, token, ipc, http);
+ * - `page`: a page of a fresh browser context, not yet navigated;
+ * - `newPage(options)`: another page in its own context (Playwright context options);
+ * - `openApp(page?)`: opens the served page with the session token and waits for the app;
+ * - `waitForText(page, selector, text)`: waits until the element shows exactly `text`;
+ * - `errors(page)`: console errors and uncaught exceptions the page reported so far.
+ */
+export function test(name, fn) {
+  registered.push({ name, fn });
+}
+
+export class CheckFailed extends Error {}
+
+export function check(condition, message) {
+  if (!condition) throw new CheckFailed(message);
+}
+
+export function checkEqual(actual, expected, what) {
+  const a = JSON.stringify(actual);
+  const e = JSON.stringify(expected);
+  if (a !== e) throw new CheckFailed(`${what}: expected ${e}, got ${a}`);
+}
