@@ -101,14 +101,15 @@ export function createSettingsStore(
         ]);
         // The version and data folder are worth showing even when the settings are unreadable.
         if (info.status === 'fulfilled') set({ appInfo: info.value });
-        try {
-          if (stored.status === 'rejected' || info.status === 'rejected') throw stored;
-          const parsed: unknown = stored.value === null ? {} : JSON.parse(stored.value);
-          const overlay =
-            parsed && typeof parsed === 'object' && !Array.isArray(parsed) ? parsed : {};
+        if (stored.status === 'fulfilled' && info.status === 'fulfilled') {
+          let overlay: object = {};
+          try {
+            const parsed: unknown = stored.value === null ? {} : JSON.parse(stored.value);
+            if (parsed && typeof parsed === 'object' && !Array.isArray(parsed)) overlay = parsed;
+          } catch {
+            // Unreadable settings: the defaults stay in force.
+          }
           set({ ...DEFAULT_SETTINGS, ...overlay, userAgent: info.value.userAgent });
-        } catch {
-          // Unreadable settings: the defaults stay in force.
         }
         set({ loaded: true });
       },

@@ -1,0 +1,236 @@
+import { describe, expect, it } from 'vitest';
+import type { Adapter } from './adapter';
+import type { Bridge } from './bridge';
+import { createDesktopAdapter } from './desktop';
+import { defaultCollection, defaultFolder, defaultRequest } from './documents';
+
+function fakeBridge() {
+  const calls: [string, unknown][] = [];
+  const listeners = new Map<string, ((p: unknown) => void)[]>();
+  const bridge: Bridge = {
+    ipcBase: '/ipc',
+    invoke: async (command, args) => {
+      calls.push([command, args]);
+      return null;
+    },
+    listen: (event, cb) => {
+      listeners.set(event, [...(listeners.get(event) ?? []), cb]);
+      return () =>
+        listeners.set(
+          event,
+          (listeners.get(event) ?? []).filter((x) => x !== cb),
+        );
+    },
+    pickPaths: async () => '/only/one.json',
+    pickSavePath: async () => null,
+    setWindowTheme: () => {},
+    _emit: (name, payload) => (listeners.get(name) ?? []).forEach((cb) => cb(payload)),
+  };
+  return { bridge, calls };
+}
+
+const req = defaultRequest();
+const cookie = {
+  domain: 'a.test',
+  includeSubdomains: false,
+  path: '/',
+  secure: false,
+  expires: 0,
+  name: 'n',
+  value: 'v',
+  httpOnly: false,
+};
+const outgoing = { method: 'GET', url: 'http://x', body: { kind: 'none' as const }, execId: 'e1' };
+const history = { itemId: null, name: null, request: req };
+
+// Operation, call, command and the exact argument object the back end decodes.
+const table: [string, (a: Adapter) => Promise<unknown>, string, object][] = [
+  ['loadWorkspace', (a) => a.loadWorkspace(), 'load_workspace', {}],
+  ['getRequest', (a) => a.getRequest('r'), 'get_request', { id: 'r' }],
+  ['getFolder', (a) => a.getFolder('f'), 'get_folder', { id: 'f' }],
+  [
+    'createCollection',
+    (a) => a.createCollection('C'),
+    'create_collection',
+    { name: 'C', data: null },
+  ],
+  [
+    'saveCollection',
+    (a) => a.saveCollection('c', 'C', defaultCollection()),
+    'save_collection',
+    { id: 'c', name: 'C', data: defaultCollection() },
+  ],
+  [
+    'reorderCollections',
+    (a) => a.reorderCollections(['b', 'a']),
+    'reorder_collections',
+    { ids: ['b', 'a'] },
+  ],
+  [
+    'createRequest',
+    (a) => a.createRequest('c', null, 'R', req),
+    'create_request',
+    { collectionId: 'c', parentId: null, name: 'R', data: req },
+  ],
+  [
+    'createFolder',
+    (a) => a.createFolder('c', 'p', 'F'),
+    'create_folder',
+    { collectionId: 'c', parentId: 'p', name: 'F' },
+  ],
+  [
+    'saveRequest',
+    (a) => a.saveRequest('r', 'R', req),
+    'save_request',
+    { id: 'r', name: 'R', data: req },
+  ],
+  [
+    'saveFolder',
+    (a) => a.saveFolder('f', 'F', defaultFolder()),
+    'save_folder',
+    { id: 'f', name: 'F', data: defaultFolder() },
+  ],
+  [
+    'renameNode',
+    (a) => a.renameNode('item', 'i', 'N'),
+    'rename_node',
+    { kind: 'item', id: 'i', name: 'N' },
+  ],
+  [
+    'deleteNode',
+    (a) => a.deleteNode('collection', 'c'),
+    'delete_node',
+    { kind: 'collection', id: 'c' },
+  ],
+  [
+    'moveItem',
+    (a) => a.moveItem('i', 'c', null, 0),
+    'move_item',
+    { id: 'i', collectionId: 'c', parentId: null, index: 0 },
+  ],
+  ['duplicateItem', (a) => a.duplicateItem('i'), 'duplicate_item', { id: 'i' }],
+  [
+    'createEnvironment',
+    (a) => a.createEnvironment('E'),
+    'create_environment',
+    { name: 'E', variables: null },
+  ],
+  [
+    'saveEnvironment',
+    (a) => a.saveEnvironment('e', 'E', []),
+    'save_environment',
+    { id: 'e', name: 'E', variables: [] },
+  ],
+  ['deleteEnvironment', (a) => a.deleteEnvironment('e'), 'delete_environment', { id: 'e' }],
+  ['importPaths', (a) => a.importPaths(['/a']), 'import_paths', { paths: ['/a'] }],
+  ['importText', (a) => a.importText('{}'), 'import_text', { text: '{}' }],
+  [
+    'exportCollection',
+    (a) => a.exportCollection('c', '/p'),
+    'export_collection',
+    { id: 'c', path: '/p' },
+  ],
+  [
+    'exportEnvironment',
+    (a) => a.exportEnvironment('e', '/p'),
+    'export_environment',
+    { id: 'e', path: '/p' },
+  ],
+  [
+    'sendRequest',
+    (a) => a.sendRequest(outgoing, history),
+    'send_request',
+    { request: outgoing, history },
+  ],
+  ['cancelRequest', (a) => a.cancelRequest('e1'), 'cancel_request', { execId: 'e1' }],
+  [
+    'responseBody',
+    (a) => a.responseBody(null, 7, true),
+    'response_body',
+    { execId: null, historyId: 7, pretty: true },
+  ],
+  [
+    'saveResponseBody',
+    (a) => a.saveResponseBody('e1', null, '/o'),
+    'save_response_body',
+    { execId: 'e1', historyId: null, path: '/o' },
+  ],
+  ['historyList', (a) => a.historyList(), 'history_list', { limit: null, before: null }],
+  ['historyList paged', (a) => a.historyList(50, 9), 'history_list', { limit: 50, before: 9 }],
+  ['historyGet', (a) => a.historyGet(3), 'history_get', { id: 3 }],
+  ['historyDelete', (a) => a.historyDelete(3), 'history_delete', { id: 3 }],
+  ['historyClear', (a) => a.historyClear(), 'history_clear', {}],
+  ['kvGet', (a) => a.kvGet('settings'), 'kv_get', { key: 'settings' }],
+  ['kvSet', (a) => a.kvSet('ui', '{}'), 'kv_set', { key: 'ui', value: '{}' }],
+  ['appInfo', (a) => a.appInfo(), 'app_info', {}],
+  ['setLanguage', (a) => a.setLanguage('ru'), 'set_language', { lang: 'ru' }],
+  ['cookiesList', (a) => a.cookiesList(), 'cookies_list', {}],
+  ['cookieSave', (a) => a.cookieSave(cookie), 'cookie_save', { cookie, original: null }],
+  [
+    'cookieDelete',
+    (a) => a.cookieDelete({ domain: 'a.test', path: '/', name: 'n' }),
+    'cookie_delete',
+    { domain: 'a.test', path: '/', name: 'n' },
+  ],
+  ['cookiesClear', (a) => a.cookiesClear(), 'cookies_clear', { domain: null }],
+  ['variableUsage', (a) => a.variableUsage('c'), 'variable_usage', { collectionId: 'c' }],
+  ['updateStatus', (a) => a.updateStatus(), 'update_status', {}],
+  ['updateCheck', (a) => a.updateCheck(), 'update_check', {}],
+  ['updateInstall', (a) => a.updateInstall(), 'update_install', {}],
+];
+
+describe('desktop adapter', () => {
+  it.each(table)(
+    '%s sends its command with the back end argument keys',
+    async (_, run, command, args) => {
+      const { bridge, calls } = fakeBridge();
+      await run(createDesktopAdapter(bridge));
+      expect(calls).toEqual([[command, args]]);
+    },
+  );
+
+  it('passes answers and errors through unchanged', async () => {
+    const { bridge } = fakeBridge();
+    const httpError = { kind: 'connect', message: 'refused', timings: null, log: [], historyId: 4 };
+    bridge.invoke = async (command) => {
+      if (command === 'send_request') throw httpError;
+      if (command === 'get_request') throw 'Not found: request x';
+      return { version: '0.1.3', dataDir: '/d', userAgent: 'Quenderby/0.1.3' };
+    };
+    const a = createDesktopAdapter(bridge);
+    await expect(a.appInfo()).resolves.toEqual({
+      version: '0.1.3',
+      dataDir: '/d',
+      userAgent: 'Quenderby/0.1.3',
+    });
+    await expect(a.getRequest('x')).rejects.toBe('Not found: request x');
+    await expect(a.sendRequest(outgoing, null)).rejects.toBe(httpError);
+  });
+
+  it('subscribes to back-end events and stops after unsubscribing', async () => {
+    const { bridge } = fakeBridge();
+    const a = createDesktopAdapter(bridge);
+    const menus: string[] = [];
+    const drops: unknown[] = [];
+    const stop = a.onMenu((id) => menus.push(id));
+    a.onFileDrop((e) => drops.push(e));
+    bridge._emit('menu', 'new_request');
+    stop();
+    bridge._emit('menu', 'save');
+    bridge._emit('file-drop', { type: 'drop', paths: ['/a.json'] });
+    bridge._emit('file-drop', { type: 'cancelled', paths: ['/ignored'] });
+    expect(menus).toEqual(['new_request']);
+    expect(drops).toEqual([
+      { type: 'drop', paths: ['/a.json'] },
+      { type: 'leave', paths: [] },
+    ]);
+  });
+
+  it('turns a single picked path into a one-element list', async () => {
+    const { bridge } = fakeBridge();
+    const a = createDesktopAdapter(bridge);
+    await expect(a.pickPaths({ multiple: false })).resolves.toEqual(['/only/one.json']);
+    bridge.pickPaths = async () => null;
+    await expect(a.pickPaths({})).resolves.toBeNull();
+  });
+});
