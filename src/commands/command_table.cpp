@@ -6,6 +6,8 @@ std::vector<Command> commandTable() {
   std::vector<Command> table;
   addAppCommands(table);
   addSettingsCommands(table);
+  addCookieCommands(table);
+  addHistoryCommands(table);
   return table;
 }
 

@@ -11,5 +11,7 @@ std::vector<Command> commandTable();
 
 void addAppCommands(std::vector<Command>& table);
 void addSettingsCommands(std::vector<Command>& table);
+void addCookieCommands(std::vector<Command>& table);
+void addHistoryCommands(std::vector<Command>& table);
 
 }  // namespace qd
