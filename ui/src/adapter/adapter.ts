@@ -12,10 +12,10 @@ import type {
   HistoryDetail,
   HistoryEntry,
   HistoryInput,
-  HttpRequest,
   ImportReport,
   ItemSummary,
   NodeKind,
+  OutgoingRequest,
   PickPathsOptions,
   PickSavePathOptions,
   RequestData,
@@ -71,7 +71,7 @@ export interface Adapter {
   exportCollection(id: string, path: string): Promise<void>;
   exportEnvironment(id: string, path: string): Promise<void>;
 
-  sendRequest(request: HttpRequest, history: HistoryInput | null): Promise<ResponseMeta>;
+  sendRequest(request: OutgoingRequest, history: HistoryInput | null): Promise<ResponseMeta>;
   cancelRequest(execId: string): Promise<boolean>;
   responseBody(
     execId: string | null,

@@ -1,8 +1,9 @@
 import { describe, expect, it } from 'vitest';
 import type { Adapter } from './adapter';
 import type { Bridge } from './bridge';
+import type { OutgoingRequest } from './types';
 import { createDesktopAdapter } from './desktop';
-import { defaultCollection, defaultFolder, defaultRequest } from './documents';
+import { defaultCollection, defaultFolder, defaultRequest } from '../logic/documents';
 
 function fakeBridge() {
   const calls: [string, unknown][] = [];
@@ -40,7 +41,21 @@ const cookie = {
   value: 'v',
   httpOnly: false,
 };
-const outgoing = { method: 'GET', url: 'http://x', body: { kind: 'none' as const }, execId: 'e1' };
+const outgoing: OutgoingRequest = {
+  method: 'GET',
+  url: 'http://x',
+  headers: [],
+  body: { kind: 'none' },
+  options: {
+    followRedirects: true,
+    maxRedirects: 10,
+    verifyTls: true,
+    timeoutMs: 0,
+    httpVersion: '1.1',
+    cookies: true,
+  },
+  execId: 'e1',
+};
 const history = { itemId: null, name: null, request: req };
 
 // Operation, call, command and the exact argument object the back end decodes.

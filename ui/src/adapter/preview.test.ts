@@ -1,14 +1,23 @@
 import { describe, expect, it } from 'vitest';
 import { createPreviewAdapter, type PreviewOptions } from './preview';
-import { defaultRequest } from './documents';
-import type { HttpRequest } from './types';
+import { defaultRequest } from '../logic/documents';
+import type { OutgoingRequest } from './types';
 
 const instant: PreviewOptions = { delay: async () => {}, random: () => 0.5, storage: null };
 
-const outgoing = (method: string, url: string, execId = `x-${method}-${url}`): HttpRequest => ({
+const outgoing = (method: string, url: string, execId = `x-${method}-${url}`): OutgoingRequest => ({
   method,
   url,
+  headers: [],
   body: { kind: 'none' },
+  options: {
+    followRedirects: true,
+    maxRedirects: 10,
+    verifyTls: true,
+    timeoutMs: 0,
+    httpVersion: '1.1',
+    cookies: true,
+  },
   execId,
 });
 

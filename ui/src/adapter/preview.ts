@@ -1,5 +1,6 @@
 import type { Adapter } from './adapter';
-import { defaultCollection, defaultFolder, defaultRequest } from './documents';
+import { defaultCollection, defaultFolder, defaultRequest } from '../logic/documents';
+import { uuid as newId } from '../logic/uuid';
 import { referenceNames } from '../logic/references';
 import {
   demoCollections,
@@ -23,7 +24,7 @@ import type {
   HistoryDetail,
   HistoryEntry,
   HttpError,
-  HttpRequest,
+  OutgoingRequest,
   ImportReport,
   ItemKind,
   ItemSummary,
@@ -78,16 +79,6 @@ interface HistoryRow {
 const HISTORY_KEEP = 1000;
 const HISTORY_BODY_LIMIT = 2 * 1024 * 1024;
 const BODY_STORE_KEEP = 40;
-
-function newId(): string {
-  if (typeof crypto !== 'undefined' && typeof crypto.randomUUID === 'function') {
-    return crypto.randomUUID();
-  }
-  return 'xxxxxxxx-xxxx-4xxx-yxxx-xxxxxxxxxxxx'.replace(/[xy]/g, (c) => {
-    const r = Math.floor(Math.random() * 16);
-    return (c === 'x' ? r : 8 + (r % 4)).toString(16);
-  });
-}
 
 const clone = <T>(value: T): T => structuredClone(value);
 
@@ -359,7 +350,7 @@ export function createPreviewAdapter(options: PreviewOptions = {}): Adapter {
   };
 
   const recordHistory = (
-    req: HttpRequest,
+    req: OutgoingRequest,
     method: string,
     input: { itemId: string | null; name: string | null; request: RequestData },
     result: { response: ResponseMeta; body: Uint8Array } | { error: HttpError },

@@ -1,5 +1,20 @@
-import { defaultAuth, defaultCollection, defaultFolder, kv, request, variable } from './documents';
-import type { Auth, CollectionData, Cookie, FolderData, RequestData, Variable } from './types';
+import {
+  defaultAuth,
+  defaultBody,
+  defaultCollection,
+  defaultFolder,
+  defaultRequest,
+  row as kv,
+} from '../logic/documents';
+import type {
+  Auth,
+  CollectionData,
+  Cookie,
+  FolderData,
+  KeyValue,
+  RequestData,
+  Variable,
+} from './types';
 
 // Demo content of the browser preview. Nothing here is sent anywhere: the preview answers every
 // request itself.
@@ -23,6 +38,29 @@ export interface SeedCollection {
   name: string;
   data: CollectionData;
   children: SeedNode[];
+}
+
+function variable(key: string, value: string, secret = false): Variable {
+  return secret ? { key, value, enabled: true, secret } : { key, value, enabled: true };
+}
+
+/** The query of a URL as table rows: split at "?", then "&", each at its first "=". */
+function paramsOf(url: string): KeyValue[] {
+  const q = url.indexOf('?');
+  if (q < 0) return [];
+  return url
+    .slice(q + 1)
+    .split('&')
+    .filter((part) => part !== '')
+    .map((part) => {
+      const eq = part.indexOf('=');
+      return eq < 0 ? kv(part, '') : kv(part.slice(0, eq), part.slice(eq + 1));
+    });
+}
+
+/** A request document from the few fields demo data cares about. */
+function request(method: string, url: string, extra: Partial<RequestData> = {}): RequestData {
+  return defaultRequest({ method, url, params: paramsOf(url), ...extra });
 }
 
 const req = (name: string, data: RequestData): SeedRequest => ({ kind: 'request', name, data });
@@ -56,7 +94,7 @@ const sampleCollection: SeedCollection = {
         'Post JSON',
         request('POST', '{{baseUrl}}/post', {
           body: {
-            ...request('POST', '').body,
+            ...defaultBody(),
             mode: 'raw',
             language: 'json',
             raw:
@@ -69,7 +107,7 @@ const sampleCollection: SeedCollection = {
         'Put form',
         request('PUT', '{{baseUrl}}/put', {
           body: {
-            ...request('PUT', '').body,
+            ...defaultBody(),
             mode: 'urlencoded',
             urlencoded: [kv('name', '{{user}}'), kv('speed', 'fast'), kv('debug', '1', false)],
           },
@@ -148,7 +186,7 @@ const shopCollection: SeedCollection = {
         'Create order',
         request('POST', '{{host}}/{{apiVersion}}/orders', {
           body: {
-            ...request('POST', '').body,
+            ...defaultBody(),
             mode: 'raw',
             raw: '{\n  "productId": 1001,\n  "quantity": 2\n}',
           },
