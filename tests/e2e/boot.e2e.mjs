@@ -31,26 +31,44 @@ const themeCases = [
 ];
 
 test('the theme is chosen before the first paint from qd-theme and the system scheme', async (t) => {
+  const page = await t.newPage();
+  await page.addInitScript(() => {
+    // Record the first value the host document sets, before the bundle could change it. The
+    // root element does not exist yet when this runs, hence the observed subtree.
+    window.__firstTheme = null;
+    new MutationObserver((_, observer) => {
+      window.__firstTheme = document.documentElement.getAttribute('data-theme');
+      observer.disconnect();
+    }).observe(document, { attributes: true, subtree: true, attributeFilter: ['data-theme'] });
+  });
+  // Only the host document matters here; leaving the bundle out keeps each case quick.
+  await page.route('**/assets/*.js', (route) => route.abort());
+  await page.goto(t.server.url);
   for (const c of themeCases) {
-    const page = await t.newPage({ colorScheme: c.scheme });
-    await page.addInitScript((stored) => {
-      // Record the first value the host document sets, before the bundle can change it. The
-      // root element does not exist yet when this runs, hence the observed subtree.
-      window.__firstTheme = null;
-      new MutationObserver((_, observer) => {
-        if (window.__firstTheme === null) {
-          window.__firstTheme = document.documentElement.getAttribute('data-theme');
-          observer.disconnect();
-        }
-      }).observe(document, { attributes: true, subtree: true, attributeFilter: ['data-theme'] });
-      if (location.pathname === '/' && !location.search) {
-        if (stored === null) localStorage.removeItem('qd-theme');
-        else localStorage.setItem('qd-theme', stored);
-      }
+    await page.evaluate((stored) => {
+      if (stored === null) localStorage.removeItem('qd-theme');
+      else localStorage.setItem('qd-theme', stored);
     }, c.stored);
-    await t.openApp(page);
-    const first = await page.evaluate(() => window.__firstTheme);
+    await page.emulateMedia({ colorScheme: c.scheme });
+    await page.reload();
+    const first = await page
+      .waitForFunction(() => window.__firstTheme, null, { timeout: 30_000 })
+      .then((handle) => handle.jsonValue())
+      .catch(() => null);
     checkEqual(first, c.first, `first theme for stored ${c.stored} under a ${c.scheme} system`);
-    checkEqual(cspErrors(t.errors(page)), [], 'CSP violations');
   }
+  checkEqual(cspErrors(t.errors(page)), [], 'CSP violations');
+});
+
+test('stored settings choose the language of the page at boot', async (t) => {
+  await t.server.ipc('kv_set', { key: 'settings', value: JSON.stringify({ language: 'ru' }) });
+  const page = await t.openApp();
+  await t.waitForText(page, '.app-facts dt', 'Версия');
+  checkEqual(await page.getAttribute('html', 'lang'), 'ru', 'document language');
+  // Loading alone writes nothing back.
+  checkEqual(
+    await t.server.ipc('kv_get', { key: 'settings' }),
+    '{"language":"ru"}',
+    'stored settings',
+  );
 });

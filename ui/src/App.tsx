@@ -1,5 +1,6 @@
 import { useEffect } from 'react';
 import { api } from './adapter';
+import { setLanguage as setDictionaryLanguage, t } from './i18n';
 import { useSettings } from './stores/settings';
 import { applyTheme } from './stores/theme';
 
@@ -38,13 +39,20 @@ function useBackEndLanguage() {
   }, [language]);
 }
 
+/** Applies the language to the dictionary first, and rebuilds every view when it changes. */
 export function App() {
+  const language = useSettings((s) => s.language);
+  setDictionaryLanguage(language);
+  useThemeFollower();
+  useBackEndLanguage();
+  return <Frame key={language} />;
+}
+
+function Frame() {
   const isDesktop = api().isDesktop;
   const sidebarHidden = useSettings((s) => s.sidebarHidden);
   const sidebarWidth = useSettings((s) => s.sidebarWidth);
   const info = useSettings((s) => s.appInfo);
-  useThemeFollower();
-  useBackEndLanguage();
 
   const classes = ['app', isDesktop ? 'is-desktop' : 'is-preview'];
   if (sidebarHidden) classes.push('sidebar-hidden');
@@ -63,11 +71,13 @@ export function App() {
             Q
           </div>
           <h1>Quenderby</h1>
-          <p className="welcome-tagline">A fast REST client. Everything stays on this Mac.</p>
+          <p className="welcome-tagline">
+            {t('A fast REST client. Everything stays on this Mac.')}
+          </p>
           <dl className="app-facts">
-            <dt>Version</dt>
+            <dt>{t('Version')}</dt>
             <dd data-testid="app-version">{info?.version ?? '—'}</dd>
-            <dt>Data folder</dt>
+            <dt>{t('Data folder')}</dt>
             <dd data-testid="data-dir" className="mono">
               {info?.dataDir ?? '—'}
             </dd>
