@@ -1,0 +1,98 @@
+import type { StoreApi } from 'zustand/vanilla';
+import { api, type Adapter } from '../adapter';
+import { uiStore, type Section, type UiState } from './ui';
+import { workspaceStore, type WorkspaceState } from './workspace';
+
+export const UI_KV_KEY = 'ui';
+export const UI_WRITE_DELAY_MS = 400;
+
+const SECTIONS: readonly Section[] = ['collections', 'environments', 'history'];
+
+export interface UiStateDeps {
+  adapter: () => Pick<Adapter, 'kvGet' | 'kvSet'>;
+  workspace: StoreApi<WorkspaceState>;
+  ui: StoreApi<UiState>;
+}
+
+const defaults = (): UiStateDeps => ({ adapter: api, workspace: workspaceStore, ui: uiStore });
+
+/**
+ * Restores the sidebar's expanded nodes, the active environment and the section from the kv
+ * key "ui", dropping what no longer exists. Call after the workspace has loaded.
+ */
+export async function restoreUiState(deps: UiStateDeps = defaults()): Promise<void> {
+  let saved: unknown;
+  try {
+    const text = await deps.adapter().kvGet(UI_KV_KEY);
+    if (text === null) return;
+    saved = JSON.parse(text);
+  } catch {
+    return;
+  }
+  if (!saved || typeof saved !== 'object') return;
+  const { expanded, activeEnvId, section } = saved as Record<string, unknown>;
+  const ws = deps.workspace.getState();
+
+  const kept: Record<string, true> = {};
+  if (expanded && typeof expanded === 'object') {
+    for (const [id, open] of Object.entries(expanded)) {
+      if (open && (ws.collections[id] || ws.items[id])) kept[id] = true;
+    }
+  }
+  const active =
+    typeof activeEnvId === 'string' && ws.environments.some((e) => e.id === activeEnvId)
+      ? activeEnvId
+      : null;
+  deps.workspace.setState({ expanded: kept, activeEnvId: active });
+  if (typeof section === 'string' && SECTIONS.includes(section as Section)) {
+    deps.ui.getState().set({ section: section as Section });
+  }
+}
+
+/**
+ * From now on every change of the expanded nodes, the active environment or the section writes
+ * "ui" once things have been quiet for a moment. Returns the flush function.
+ */
+export function persistUiState(deps: UiStateDeps = defaults()): {
+  flush(): Promise<void>;
+  stop(): void;
+} {
+  let timer: ReturnType<typeof setTimeout> | null = null;
+
+  const write = async () => {
+    const { expanded, activeEnvId } = deps.workspace.getState();
+    const { section } = deps.ui.getState();
+    try {
+      await deps.adapter().kvSet(UI_KV_KEY, JSON.stringify({ expanded, activeEnvId, section }));
+    } catch {
+      // The older value stays stored; nothing to report.
+    }
+  };
+  const schedule = () => {
+    if (timer !== null) clearTimeout(timer);
+    timer = setTimeout(() => {
+      timer = null;
+      void write();
+    }, UI_WRITE_DELAY_MS);
+  };
+
+  const stopWorkspace = deps.workspace.subscribe((next, prev) => {
+    if (next.expanded !== prev.expanded || next.activeEnvId !== prev.activeEnvId) schedule();
+  });
+  const stopUi = deps.ui.subscribe((next, prev) => {
+    if (next.section !== prev.section) schedule();
+  });
+
+  return {
+    async flush() {
+      if (timer !== null) clearTimeout(timer);
+      timer = null;
+      await write();
+    },
+    stop() {
+      stopWorkspace();
+      stopUi();
+      if (timer !== null) clearTimeout(timer);
+    },
+  };
+}
