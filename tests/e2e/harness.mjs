@@ -11,9 +11,10 @@ export const registered = [];
  * - `openApp(page?)`: opens the served page with the session token and waits for the app;
  * - `waitForText(page, selector, text)`: waits until the element shows exactly `text`;
  * - `errors(page)`: console errors and uncaught exceptions the page reported so far.
+ * With `{ serve: false }` the test gets none of these: it checks the build around the binary.
  */
-export function test(name, fn) {
-  registered.push({ name, fn });
+export function test(name, fn, { serve = true } = {}) {
+  registered.push({ name, fn, serve });
 }
 
 export class CheckFailed extends Error {}

@@ -57,6 +57,14 @@ function withTimeout(promise, ms, what) {
 }
 
 async function runOne(browser, t) {
+  if (!t.serve) {
+    await withTimeout(
+      Promise.resolve().then(() => t.fn({})),
+      TEST_TIMEOUT_MS,
+      t.name,
+    );
+    return;
+  }
   const server = await startServer(binary);
   live.add(server);
   const contexts = [];
