@@ -72,3 +72,21 @@ test('stored settings choose the language of the page at boot', async (t) => {
     'stored settings',
   );
 });
+
+test('without the bridge the page runs on the in-memory preview', async (t) => {
+  const page = await t.newPage();
+  await page.route('**/bridge.js', (route) =>
+    route.fulfill({ status: 200, contentType: 'text/javascript', body: '' }),
+  );
+  await t.openApp(page);
+  await t.waitForText(page, '[data-testid="app-version"]', '0.1.0');
+  await t.waitForText(
+    page,
+    '[data-testid="data-dir"]',
+    '(browser preview: data is kept in memory)',
+  );
+  const frame = await page.$eval('#root > .app', (el) => el.className);
+  check(frame.split(' ').includes('is-preview'), `frame classes "${frame}" lack is-preview`);
+  checkEqual(await page.locator('.traffic-light').count(), 3, 'decorative window buttons');
+  checkEqual(t.errors(page), [], 'console errors');
+});
