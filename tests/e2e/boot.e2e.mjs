@@ -1,3 +1,5 @@
+import { existsSync } from 'node:fs';
+import { join } from 'node:path';
 import { check, checkEqual, test } from './harness.mjs';
 
 const cspErrors = (errors) => errors.filter((e) => /Content Security Policy/i.test(e));
@@ -89,4 +91,12 @@ test('without the bridge the page runs on the in-memory preview', async (t) => {
   check(frame.split(' ').includes('is-preview'), `frame classes "${frame}" lack is-preview`);
   checkEqual(await page.locator('.traffic-light').count(), 3, 'decorative window buttons');
   checkEqual(t.errors(page), [], 'console errors');
+});
+
+test('the server ends cleanly on SIGTERM with the database closed', async (t) => {
+  await t.server.ipc('kv_set', { key: 'probe', value: 'kept' });
+  const { code, signal } = await t.server.stop({ keepData: true });
+  checkEqual({ code, signal }, { code: 0, signal: null }, 'exit after SIGTERM');
+  // A closed write-ahead log is folded back into the database file.
+  checkEqual(existsSync(join(t.server.dataDir, 'quenderby.db-wal')), false, 'WAL left behind');
 });

@@ -31,14 +31,15 @@ export async function startServer(binary, { env = {}, args = [] } = {}) {
     child.once('exit', (code, signal) => resolve({ code, signal })),
   );
 
-  const stop = async () => {
+  // `keepData` leaves the data directory for the caller to inspect; a later stop removes it.
+  const stop = async ({ keepData = false } = {}) => {
     if (child.exitCode === null && child.signalCode === null) {
       child.kill('SIGTERM');
       const timer = setTimeout(() => child.kill('SIGKILL'), STOP_TIMEOUT_MS);
       await exited;
       clearTimeout(timer);
     }
-    rmSync(dataDir, { recursive: true, force: true });
+    if (!keepData) rmSync(dataDir, { recursive: true, force: true });
     return exited;
   };
 
