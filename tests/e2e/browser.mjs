@@ -25,6 +25,8 @@ export function launchBrowser() {
       '--disable-background-networking',
       '--disable-component-update',
       '--disable-sync',
+      // Containers often have a tiny /dev/shm; Chromium then crashes its renderers.
+      '--disable-dev-shm-usage',
     ],
   });
 }
