@@ -118,6 +118,25 @@ TEST_F(ServeFixture, TokenLandingSetsACookieThatOpensThePage) {
   EXPECT_EQ(viaCookie->status, 200);
 }
 
+TEST_F(ServeFixture, AnswersAreSentUncompressedWhateverTheBrowserOffers) {
+  auto c = client();
+  httplib::Headers headers = good();
+  headers.emplace("Accept-Encoding", "br, gzip, deflate");
+  std::string big(200000, 'x');
+  auto set = c.Post("/ipc/kv_set", headers, dumpJson(Json{{"key", "big"}, {"value", big}}),
+                    "application/json");
+  ASSERT_TRUE(set);
+  auto get = c.Post("/ipc/kv_get", headers, R"({"key":"big"})", "application/json");
+  ASSERT_TRUE(get);
+  EXPECT_EQ(get->get_header_value("Content-Encoding"), "");
+  EXPECT_EQ(get->body, dumpJson(Json(big)));
+  auto page = c.Get("/", headers);
+  ASSERT_TRUE(page);
+  EXPECT_EQ(page->status, 200);
+  EXPECT_EQ(page->get_header_value("Content-Encoding"), "");
+  EXPECT_NE(page->body.find("</html>"), std::string::npos);
+}
+
 TEST_F(ServeFixture, EventsReachAnEventStreamClient) {
   std::atomic<bool> connected{false};
   std::string received;

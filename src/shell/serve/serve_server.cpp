@@ -43,6 +43,25 @@ std::string withBridge(const Asset& index) {
   return html;
 }
 
+// The library compresses set_content bodies on the fly, at brotli's slowest setting when the browser
+// offers br: seconds for the page's bundle or a large workspace. A fixed-length content provider is
+// sent as it is, and on loopback that is the fastest there is.
+void sendUncompressed(httplib::Response& res, std::string body, const char* mime) {
+  auto shared = std::make_shared<std::string>(std::move(body));
+  res.set_content_provider(
+      shared->size(), mime, [shared](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+        return sink.write(shared->data() + offset, length);
+      });
+}
+
+void sendStatic(httplib::Response& res, const unsigned char* data, std::size_t size,
+                const char* mime) {
+  res.set_content_provider(
+      size, mime, [data](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+        return sink.write(reinterpret_cast<const char*>(data) + offset, length);
+      });
+}
+
 void securityHeaders(httplib::Response& res) {
   res.set_header("Content-Security-Policy", contentSecurityPolicy());
   res.set_header("X-Content-Type-Options", "nosniff");
@@ -111,9 +130,9 @@ void ServeServer::Impl::serveAsset(const httplib::Request& req, httplib::Respons
     return;
   }
   if (std::string_view(asset->path) == "/index.html") {
-    res.set_content(withBridge(*asset), asset->mime);
+    sendUncompressed(res, withBridge(*asset), asset->mime);
   } else {
-    res.set_content(reinterpret_cast<const char*>(asset->data), asset->size, asset->mime);
+    sendStatic(res, asset->data, asset->size, asset->mime);
   }
 }
 
@@ -125,7 +144,7 @@ void ServeServer::Impl::serveIpc(const httplib::Request& req, httplib::Response&
   Reply reply = future.get();
   res.status = reply.ok() ? 200 : 400;
   res.set_header("Cache-Control", "no-store");
-  res.set_content(reply.body(), reply.contentType());
+  sendUncompressed(res, reply.body(), reply.contentType());
 }
 
 void ServeServer::Impl::serveEvents(httplib::Response& res) {
