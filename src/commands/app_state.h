@@ -23,6 +23,8 @@ using MenuInstaller = std::function<void(const MenuBar&)>;
 struct AppState {
   AppState(Lang lang, std::unique_ptr<SQLite::Database> connection, MenuInstaller installMenu)
       : language(lang), db(std::move(connection)), installMenu(std::move(installMenu)) {}
+  // The update download reports through `events`, so it stops before the members go away.
+  ~AppState() { updates.stop(); }
   AppState(const AppState&) = delete;
   AppState& operator=(const AppState&) = delete;
 

@@ -8,6 +8,7 @@ std::vector<Command> commandTable() {
   addSettingsCommands(table);
   addCookieCommands(table);
   addHistoryCommands(table);
+  addUpdateCommands(table);
   return table;
 }
 

@@ -13,5 +13,6 @@ void addAppCommands(std::vector<Command>& table);
 void addSettingsCommands(std::vector<Command>& table);
 void addCookieCommands(std::vector<Command>& table);
 void addHistoryCommands(std::vector<Command>& table);
+void addUpdateCommands(std::vector<Command>& table);
 
 }  // namespace qd
