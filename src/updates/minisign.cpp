@@ -29,6 +29,7 @@ std::string_view trim(std::string_view text) {
 
 // Strict: the whole text must be Base64 of exactly the expected length.
 std::optional<std::vector<std::uint8_t>> decodeBase64(std::string_view text) {
+  if (text.empty()) return std::nullopt;
   std::vector<std::uint8_t> out(text.size());
   std::size_t length = 0;
   const char* end = nullptr;

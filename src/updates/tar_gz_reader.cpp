@@ -224,6 +224,9 @@ void extractFromTarGz(std::string_view archive, std::string_view fileName, const
         sink(buffer, piece);
         left -= piece;
       }
+      // Only the end of the gzip stream proves its check value; a damaged rest fails the whole.
+      while (gzip.read(buffer, sizeof buffer) > 0) {
+      }
       return;
     }
     skip(gzip, dataSize + padding(dataSize));
