@@ -9,6 +9,9 @@ std::vector<Command> commandTable() {
   addCookieCommands(table);
   addHistoryCommands(table);
   addUpdateCommands(table);
+  addWorkspaceCommands(table);
+  addEnvironmentCommands(table);
+  addVariableCommands(table);
   return table;
 }
 

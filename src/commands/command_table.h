@@ -14,5 +14,8 @@ void addSettingsCommands(std::vector<Command>& table);
 void addCookieCommands(std::vector<Command>& table);
 void addHistoryCommands(std::vector<Command>& table);
 void addUpdateCommands(std::vector<Command>& table);
+void addWorkspaceCommands(std::vector<Command>& table);
+void addEnvironmentCommands(std::vector<Command>& table);
+void addVariableCommands(std::vector<Command>& table);
 
 }  // namespace qd

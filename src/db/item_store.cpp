@@ -1,0 +1,156 @@
+#include "db/item_store.h"
+
+#include <SQLiteCpp/Statement.h>
+
+#include "db/sql_columns.h"
+#include "lib/app_error.h"
+#include "lib/clock.h"
+#include "lib/random.h"
+
+namespace qd {
+
+namespace {
+
+struct DocumentColumns {
+  const char* kind;
+  std::optional<std::string> method;
+  std::optional<std::string> url;
+  std::string data;
+};
+
+DocumentColumns columnsOf(const std::variant<FolderData, RequestData>& document) {
+  if (const auto* request = std::get_if<RequestData>(&document)) {
+    return {"request", request->method, request->url, request->toText()};
+  }
+  return {"folder", std::nullopt, std::nullopt, std::get<FolderData>(document).toText()};
+}
+
+template <class Document>
+Json readRecord(SQLite::Database& db, const std::string& id, const char* kind) {
+  SQLite::Statement query(db,
+                          "SELECT id, collection_id, parent_id, name, data FROM items "
+                          "WHERE id = ? AND kind = ?");
+  query.bind(1, id);
+  query.bind(2, kind);
+  if (!query.executeStep()) throw AppError::notFound(kind, id);
+  Json record = Json::object();
+  record["id"] = query.getColumn(0).getString();
+  record["collectionId"] = query.getColumn(1).getString();
+  record["parentId"] = textOrNull(query, 2);
+  record["name"] = query.getColumn(3).getString();
+  record["data"] = Document::fromStored(query.getColumn(4).getString()).toJson();
+  return record;
+}
+
+}  // namespace
+
+std::int64_t nextItemSort(SQLite::Database& db, const std::string& collectionId,
+                          const std::optional<std::string>& parentId) {
+  SQLite::Statement query(db,
+                          "SELECT COALESCE(MAX(sort) + 1, 0) FROM items "
+                          "WHERE collection_id = ? AND parent_id IS ?");
+  query.bind(1, collectionId);
+  bindOptional(query, 2, parentId);
+  query.executeStep();
+  return query.getColumn(0).getInt64();
+}
+
+std::string insertItem(SQLite::Database& db, const NewItem& item) {
+  DocumentColumns columns = columnsOf(item.document);
+  std::string id = newUuid();
+  auto now = nowMillis();
+  std::int64_t sort = item.sort ? *item.sort : nextItemSort(db, item.collectionId, item.parentId);
+  SQLite::Statement insert(db,
+                           "INSERT INTO items (id, collection_id, parent_id, kind, name, sort, "
+                           "method, url, data, postman_raw, created_at, updated_at) "
+                           "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+  insert.bind(1, id);
+  insert.bind(2, item.collectionId);
+  bindOptional(insert, 3, item.parentId);
+  insert.bind(4, columns.kind);
+  insert.bind(5, item.name);
+  insert.bind(6, sort);
+  bindOptional(insert, 7, columns.method);
+  bindOptional(insert, 8, columns.url);
+  insert.bind(9, columns.data);
+  bindOptional(insert, 10, item.postmanRaw);
+  insert.bind(11, now);
+  insert.bind(12, now);
+  insert.exec();
+  return id;
+}
+
+std::optional<ItemPlace> findItemPlace(SQLite::Database& db, const std::string& id) {
+  SQLite::Statement query(
+      db, "SELECT id, collection_id, parent_id, kind, name, sort FROM items WHERE id = ?");
+  query.bind(1, id);
+  if (!query.executeStep()) return std::nullopt;
+  return ItemPlace{query.getColumn(0).getString(), query.getColumn(1).getString(),
+                   optionalText(query, 2),         query.getColumn(3).getString(),
+                   query.getColumn(4).getString(), query.getColumn(5).getInt64()};
+}
+
+std::vector<StoredItem> listCollectionItems(SQLite::Database& db, const std::string& collectionId) {
+  SQLite::Statement query(db,
+                          "SELECT id, parent_id, kind, name, sort, data, postman_raw FROM items "
+                          "WHERE collection_id = ? ORDER BY sort, created_at");
+  query.bind(1, collectionId);
+  std::vector<StoredItem> items;
+  while (query.executeStep()) {
+    items.push_back(StoredItem{query.getColumn(0).getString(), optionalText(query, 1),
+                               query.getColumn(2).getString(), query.getColumn(3).getString(),
+                               query.getColumn(4).getInt64(), query.getColumn(5).getString(),
+                               optionalText(query, 6)});
+  }
+  return items;
+}
+
+Json readRequestRecord(SQLite::Database& db, const std::string& id) {
+  return readRecord<RequestData>(db, id, "request");
+}
+
+Json readFolderRecord(SQLite::Database& db, const std::string& id) {
+  return readRecord<FolderData>(db, id, "folder");
+}
+
+bool updateRequest(SQLite::Database& db, const std::string& id, const std::string& name,
+                   const RequestData& data) {
+  SQLite::Statement update(db,
+                           "UPDATE items SET name = ?, method = ?, url = ?, data = ?, "
+                           "updated_at = ? WHERE id = ? AND kind = 'request'");
+  update.bind(1, name);
+  update.bind(2, data.method);
+  update.bind(3, data.url);
+  update.bind(4, data.toText());
+  update.bind(5, nowMillis());
+  update.bind(6, id);
+  return update.exec() > 0;
+}
+
+bool updateFolder(SQLite::Database& db, const std::string& id, const std::string& name,
+                  const FolderData& data) {
+  SQLite::Statement update(db,
+                           "UPDATE items SET name = ?, data = ?, updated_at = ? "
+                           "WHERE id = ? AND kind = 'folder'");
+  update.bind(1, name);
+  update.bind(2, data.toText());
+  update.bind(3, nowMillis());
+  update.bind(4, id);
+  return update.exec() > 0;
+}
+
+void renameItem(SQLite::Database& db, const std::string& id, const std::string& name) {
+  SQLite::Statement update(db, "UPDATE items SET name = ?, updated_at = ? WHERE id = ?");
+  update.bind(1, name);
+  update.bind(2, nowMillis());
+  update.bind(3, id);
+  update.exec();
+}
+
+void deleteItem(SQLite::Database& db, const std::string& id) {
+  SQLite::Statement remove(db, "DELETE FROM items WHERE id = ?");
+  remove.bind(1, id);
+  remove.exec();
+}
+
+}  // namespace qd

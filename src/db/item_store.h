@@ -1,0 +1,81 @@
+#pragma once
+
+#include <SQLiteCpp/Database.h>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "db/documents/folder_data.h"
+#include "db/documents/request_data.h"
+#include "lib/json.h"
+
+namespace qd {
+
+// Folders and requests of the collection trees (table `items`). None of these functions locks:
+// they take the connection a caller already holds (Db::with), so an import can run many of them
+// inside its own transaction.
+
+// A new folder or request. The importer fills postmanRaw and sort (its own positions); the page's
+// creations leave both empty, and sort then comes after the largest among the siblings.
+struct NewItem {
+  std::string collectionId;
+  std::optional<std::string> parentId;  // nothing: the collection's top level
+  std::string name;
+  std::variant<FolderData, RequestData> document;
+  std::optional<std::string> postmanRaw;
+  std::optional<std::int64_t> sort;
+};
+
+// Inserts the row (request rows copy the document's method and url) and returns its new id.
+// A collectionId or parentId that names no row fails with the database's foreign-key error.
+std::string insertItem(SQLite::Database& db, const NewItem& item);
+
+// One more than the largest sort among the siblings (NULL parent matching NULL), or 0.
+std::int64_t nextItemSort(SQLite::Database& db, const std::string& collectionId,
+                          const std::optional<std::string>& parentId);
+
+// Where an item stands in its tree, without its document.
+struct ItemPlace {
+  std::string id;
+  std::string collectionId;
+  std::optional<std::string> parentId;
+  std::string kind;  // "folder" or "request"
+  std::string name;
+  std::int64_t sort = 0;
+};
+std::optional<ItemPlace> findItemPlace(SQLite::Database& db, const std::string& id);
+
+// A whole stored row, document text as stored, for whole-collection readers (variable usage,
+// export).
+struct StoredItem {
+  std::string id;
+  std::optional<std::string> parentId;
+  std::string kind;
+  std::string name;
+  std::int64_t sort = 0;
+  std::string data;
+  std::optional<std::string> postmanRaw;
+};
+// Every item of one collection, ordered by sort, then created_at.
+std::vector<StoredItem> listCollectionItems(SQLite::Database& db, const std::string& collectionId);
+
+// Request and folder records ({id, collectionId, parentId, name, data}); the document is read
+// leniently. AppError::notFound("request"/"folder", id) when no row of that kind has the id.
+Json readRequestRecord(SQLite::Database& db, const std::string& id);
+Json readFolderRecord(SQLite::Database& db, const std::string& id);
+
+// Replace name and document of a row of that kind; false when no such row exists.
+bool updateRequest(SQLite::Database& db, const std::string& id, const std::string& name,
+                   const RequestData& data);
+bool updateFolder(SQLite::Database& db, const std::string& id, const std::string& name,
+                  const FolderData& data);
+
+// An id that names no row changes nothing and is not an error.
+void renameItem(SQLite::Database& db, const std::string& id, const std::string& name);
+// The database's cascades remove the subtree.
+void deleteItem(SQLite::Database& db, const std::string& id);
+
+}  // namespace qd
