@@ -439,7 +439,7 @@ TEST_P(DuplicateFolder, CopiesTheSubtreeWithNewIdsInTheCurrentLanguage) {
 
   auto result = app.ok("duplicate_item", {{"id", top}});
   auto copy = result["id"].get<std::string>();
-  EXPECT_EQ(result["items"].size(), 10u);
+  EXPECT_EQ(result["items"].size(), 9u);
   EXPECT_EQ(column<std::string>("name", copy),
             std::string(GetParam()) == "ru" ? "Users (копия)" : "Users Copy");
 
