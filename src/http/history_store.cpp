@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "http/stored_request.h"
+#include "db/documents/request_data.h"
 #include "lib/app_error.h"
 #include "lib/clock.h"
 
@@ -128,7 +128,9 @@ Json getHistory(SQLite::Database& db, std::int64_t id) {
   Json detail = Json::object();
   detail["entry"] = readEntry(query);
   auto request = query.getColumn(10);
-  detail["request"] = readStoredRequest(request.isNull() ? std::string() : request.getString());
+  // Rows written by older versions may not read as today's document; they open as the default.
+  detail["request"] =
+      RequestData::fromStored(request.isNull() ? std::string() : request.getString()).toJson();
   detail["response"] = readStoredResponse(query.getColumn(11));
   detail["hasBody"] = query.getColumn(12).getInt() != 0;
   return detail;

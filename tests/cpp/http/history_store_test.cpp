@@ -223,6 +223,29 @@ TEST(HistoryGet, UnreadableStoredTextNeverFails) {
   EXPECT_EQ(detail["response"], nullptr);
 }
 
+TEST(HistoryGet, StoredRequestComesBackCanonical) {
+  TestApp app;
+  HistoryRow row = successRow();
+  row.request = R"({"url":"http://127.0.0.1/y","unknown":1,"method":"PUT"})";
+  std::int64_t id = insert(app, row);
+  Json request = app.ok("history_get", {{"id", id}})["request"];
+  std::vector<std::string> keys;
+  for (auto& [key, value] : request.items()) keys.push_back(key);
+  EXPECT_EQ(keys,
+            (std::vector<std::string>{"method", "url", "params", "pathVariables", "headers", "body",
+                                      "auth", "description", "scripts", "settings", "examples"}));
+  EXPECT_EQ(request["method"], "PUT");
+  EXPECT_EQ(request["url"], "http://127.0.0.1/y");
+  EXPECT_EQ(request["auth"]["type"], "inherit");
+
+  // A wrongly typed key makes the whole stored document unreadable: the default request.
+  row.request = R"({"url":"http://127.0.0.1/z","examples":-1})";
+  id = insert(app, row);
+  request = app.ok("history_get", {{"id", id}})["request"];
+  EXPECT_EQ(request["url"], "");
+  EXPECT_EQ(request["settings"]["disableCookies"], nullptr);
+}
+
 TEST(HistoryCommands, RejectWrongArgumentTypes) {
   TestApp app;
   app.fails("history_get", {{"id", "1"}});
