@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cctype>
+
 #include "db/documents/collection_data.h"
 #include "db/documents/folder_data.h"
 #include "db/documents/request_data.h"
@@ -160,7 +162,14 @@ INSTANTIATE_TEST_SUITE_P(
         WrongType{R"({"examples":-1})", "data.examples"},
         WrongType{R"({"examples":1.5})", "data.examples"},
         WrongType{R"({"examples":4294967296})", "data.examples"},
-        WrongType{R"({"examples":"2"})", "data.examples"}, WrongType{R"([])", "data"}));
+        WrongType{R"({"examples":"2"})", "data.examples"}, WrongType{R"([])", "data"}),
+    [](const auto& info) {
+      std::string name = std::to_string(info.index) + "_" + info.param.path;
+      for (char& ch : name) {
+        if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+      }
+      return name;
+    });
 
 TEST(FolderDocument, MissingAuthInheritsAndOrderIsCanonical) {
   auto folder = FolderData::fromJson(parseJson(R"({"scripts":{"test":"t"},"description":"d"})"));
