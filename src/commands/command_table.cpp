@@ -12,6 +12,7 @@ std::vector<Command> commandTable() {
   addWorkspaceCommands(table);
   addEnvironmentCommands(table);
   addVariableCommands(table);
+  addExportCommands(table);
   return table;
 }
 

@@ -17,5 +17,6 @@ void addUpdateCommands(std::vector<Command>& table);
 void addWorkspaceCommands(std::vector<Command>& table);
 void addEnvironmentCommands(std::vector<Command>& table);
 void addVariableCommands(std::vector<Command>& table);
+void addExportCommands(std::vector<Command>& table);
 
 }  // namespace qd

@@ -1,0 +1,189 @@
+// Loads exported Postman collections with Postman's own collection library and checks that what
+// the workspace documents say (folder and request names, methods, URLs, headers, bodies, auth,
+// collection variables) is what that library reads back.
+//
+// Usage: node check_postman.mjs <pair.json>...
+// Each pair file is {"export": "<path of the exported collection>", "workspace": {name, data,
+// items: [{name, kind, data, children}]}} with the workspace's canonical documents.
+import { readFileSync } from 'node:fs';
+import { createRequire } from 'node:module';
+import { isDeepStrictEqual } from 'node:util';
+
+const require = createRequire(new URL('../../ui/package.json', import.meta.url));
+const { Collection, ItemGroup } = require('postman-collection');
+
+const failures = [];
+let checks = 0;
+
+function expectEqual(where, actual, expected) {
+  checks += 1;
+  if (!isDeepStrictEqual(actual, expected)) {
+    failures.push(`${where}: got ${JSON.stringify(actual)}, expected ${JSON.stringify(expected)}`);
+  }
+}
+
+// What Postman sends for the URL bar's text: path variables are filled in from their rows.
+function resolvedUrl(data) {
+  const values = new Map((data.pathVariables ?? []).map((row) => [row.key, row.value]));
+  const hash = data.url.indexOf('#');
+  const beforeHash = hash < 0 ? data.url : data.url.slice(0, hash);
+  const query = beforeHash.indexOf('?');
+  const address = query < 0 ? beforeHash : beforeHash.slice(0, query);
+  const rest = data.url.slice(address.length);
+  const scheme = address.indexOf('://');
+  const pathStart = address.indexOf('/', scheme < 0 ? 0 : scheme + 3);
+  if (pathStart < 0) return data.url;
+  const segments = address
+    .slice(pathStart + 1)
+    .split('/')
+    .map((segment) =>
+      segment.startsWith(':') && values.has(segment.slice(1)) ? values.get(segment.slice(1)) : segment,
+    );
+  return `${address.slice(0, pathStart + 1)}${segments.join('/')}${rest}`;
+}
+
+function rows(list) {
+  return list.map((row) => ({ key: row.key, value: row.value ?? '', disabled: Boolean(row.disabled) }));
+}
+
+function documentRows(list) {
+  return (list ?? []).map((row) => ({ key: row.key, value: row.value, disabled: !row.enabled }));
+}
+
+function expectedAuth(auth, level) {
+  switch (auth.type) {
+    case 'none':
+      return level === 'collection' ? undefined : { type: 'noauth', parameters: {} };
+    case 'basic':
+      return { type: 'basic', parameters: { password: auth.basicPassword, username: auth.basicUsername } };
+    case 'bearer':
+      return { type: 'bearer', parameters: { token: auth.bearerToken } };
+    case 'apikey':
+      return {
+        type: 'apikey',
+        parameters: { value: auth.apikeyValue, key: auth.apikeyKey, in: auth.apikeyIn },
+      };
+    case 'unsupported':
+      if (!auth.postmanRaw) return undefined;
+      return {
+        type: auth.postmanRaw.type,
+        parameters: Object.fromEntries(
+          (auth.postmanRaw[auth.postmanRaw.type] ?? []).map((p) => [p.key, p.value]),
+        ),
+      };
+    default:
+      return undefined;
+  }
+}
+
+function actualAuth(auth) {
+  if (!auth) return undefined;
+  return { type: auth.type, parameters: auth.parameters().toObject() };
+}
+
+function expectedBody(body) {
+  switch (body.mode) {
+    case 'raw':
+      return { mode: 'raw', raw: body.raw, language: body.language };
+    case 'urlencoded':
+      return { mode: 'urlencoded', urlencoded: documentRows(body.urlencoded) };
+    case 'formdata':
+      return {
+        mode: 'formdata',
+        formdata: body.formdata.map((row) => ({
+          key: row.key,
+          type: row.kind === 'file' ? 'file' : 'text',
+          value: row.kind === 'file' ? undefined : row.value,
+          src:
+            row.kind !== 'file' || row.files.length === 0
+              ? undefined
+              : row.files.length === 1
+                ? row.files[0]
+                : row.files,
+          disabled: !row.enabled,
+        })),
+      };
+    case 'file':
+      return { mode: 'file', src: body.file ?? null };
+    case 'graphql':
+      return { mode: 'graphql', query: body.graphqlQuery, variables: body.graphqlVariables };
+    default:
+      return undefined;
+  }
+}
+
+function actualBody(body) {
+  if (!body || !body.mode) return undefined;
+  switch (body.mode) {
+    case 'raw':
+      return { mode: 'raw', raw: body.raw, language: body.options?.raw?.language };
+    case 'urlencoded':
+      return { mode: 'urlencoded', urlencoded: rows(body.urlencoded.all()) };
+    case 'formdata':
+      return {
+        mode: 'formdata',
+        formdata: body.formdata.all().map((row) => {
+          const src = Array.isArray(row.src) && row.src.length === 1 ? row.src[0] : row.src;
+          return {
+            key: row.key,
+            type: row.type,
+            value: row.type === 'file' ? undefined : (row.value ?? ''),
+            src: row.type === 'file' ? (src ?? undefined) : undefined,
+            disabled: Boolean(row.disabled),
+          };
+        }),
+      };
+    case 'file':
+      return { mode: 'file', src: body.file?.src ?? null };
+    case 'graphql':
+      return { mode: 'graphql', query: body.graphql?.query, variables: body.graphql?.variables };
+    default:
+      return { mode: body.mode };
+  }
+}
+
+function checkItems(where, sdkItems, documents) {
+  const list = sdkItems.all();
+  expectEqual(`${where} item count`, list.length, documents.length);
+  documents.forEach((doc, index) => {
+    const item = list[index];
+    if (!item) return;
+    const here = `${where} / ${doc.name}`;
+    expectEqual(`${here} name`, item.name, doc.name);
+    if (doc.kind === 'folder') {
+      expectEqual(`${here} is a folder`, ItemGroup.isItemGroup(item), true);
+      expectEqual(`${here} auth`, actualAuth(item.auth), expectedAuth(doc.data.auth, 'folder'));
+      checkItems(here, item.items, doc.children);
+      return;
+    }
+    expectEqual(`${here} is a request`, ItemGroup.isItemGroup(item), false);
+    const request = item.request;
+    expectEqual(`${here} method`, request.method, doc.data.method.toUpperCase());
+    expectEqual(`${here} url`, request.url.toString(), resolvedUrl(doc.data));
+    expectEqual(`${here} headers`, rows(request.headers.all()), documentRows(doc.data.headers));
+    expectEqual(`${here} body`, actualBody(request.body), expectedBody(doc.data.body));
+    expectEqual(`${here} auth`, actualAuth(request.auth), expectedAuth(doc.data.auth, 'request'));
+  });
+}
+
+for (const pairPath of process.argv.slice(2)) {
+  const pair = JSON.parse(readFileSync(pairPath, 'utf8'));
+  const exported = JSON.parse(readFileSync(pair.export, 'utf8'));
+  const workspace = pair.workspace;
+  const collection = new Collection(exported);
+  const where = workspace.name;
+  expectEqual(`${where} name`, collection.name, workspace.name);
+  expectEqual(`${where} schema`, exported.info.schema,
+    'https://schema.getpostman.com/json/collection/v2.1.0/collection.json');
+  expectEqual(`${where} auth`, actualAuth(collection.auth), expectedAuth(workspace.data.auth, 'collection'));
+  expectEqual(
+    `${where} variables`,
+    collection.variables.all().map((v) => ({ key: v.key, value: v.value ?? '', disabled: Boolean(v.disabled) })),
+    documentRows(workspace.data.variables),
+  );
+  checkItems(where, collection.items, workspace.items);
+}
+
+for (const failure of failures) console.error(failure);
+console.log(`${checks - failures.length} passed, ${failures.length} failed`);
+process.exit(failures.length === 0 && checks > 0 ? 0 : 1);
