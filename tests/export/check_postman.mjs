@@ -37,13 +37,19 @@ function resolvedUrl(data) {
     .slice(pathStart + 1)
     .split('/')
     .map((segment) =>
-      segment.startsWith(':') && values.has(segment.slice(1)) ? values.get(segment.slice(1)) : segment,
+      segment.startsWith(':') && values.has(segment.slice(1))
+        ? values.get(segment.slice(1))
+        : segment,
     );
   return `${address.slice(0, pathStart + 1)}${segments.join('/')}${rest}`;
 }
 
 function rows(list) {
-  return list.map((row) => ({ key: row.key, value: row.value ?? '', disabled: Boolean(row.disabled) }));
+  return list.map((row) => ({
+    key: row.key,
+    value: row.value ?? '',
+    disabled: Boolean(row.disabled),
+  }));
 }
 
 function documentRows(list) {
@@ -55,7 +61,10 @@ function expectedAuth(auth, level) {
     case 'none':
       return level === 'collection' ? undefined : { type: 'noauth', parameters: {} };
     case 'basic':
-      return { type: 'basic', parameters: { password: auth.basicPassword, username: auth.basicUsername } };
+      return {
+        type: 'basic',
+        parameters: { password: auth.basicPassword, username: auth.basicUsername },
+      };
     case 'bearer':
       return { type: 'bearer', parameters: { token: auth.bearerToken } };
     case 'apikey':
@@ -173,12 +182,21 @@ for (const pairPath of process.argv.slice(2)) {
   const collection = new Collection(exported);
   const where = workspace.name;
   expectEqual(`${where} name`, collection.name, workspace.name);
-  expectEqual(`${where} schema`, exported.info.schema,
-    'https://schema.getpostman.com/json/collection/v2.1.0/collection.json');
-  expectEqual(`${where} auth`, actualAuth(collection.auth), expectedAuth(workspace.data.auth, 'collection'));
+  expectEqual(
+    `${where} schema`,
+    exported.info.schema,
+    'https://schema.getpostman.com/json/collection/v2.1.0/collection.json',
+  );
+  expectEqual(
+    `${where} auth`,
+    actualAuth(collection.auth),
+    expectedAuth(workspace.data.auth, 'collection'),
+  );
   expectEqual(
     `${where} variables`,
-    collection.variables.all().map((v) => ({ key: v.key, value: v.value ?? '', disabled: Boolean(v.disabled) })),
+    collection.variables
+      .all()
+      .map((v) => ({ key: v.key, value: v.value ?? '', disabled: Boolean(v.disabled) })),
     documentRows(workspace.data.variables),
   );
   checkItems(where, collection.items, workspace.items);
