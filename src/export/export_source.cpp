@@ -1,31 +1,19 @@
 #include "export/export_source.h"
 
-#include <SQLiteCpp/Statement.h>
-
 #include <map>
-#include <optional>
 
+#include "db/collection_store.h"
+#include "db/environment_store.h"
+#include "db/item_store.h"
 #include "lib/app_error.h"
 
 namespace qd {
 
 namespace {
 
-std::optional<std::string> optionalText(const SQLite::Statement& query, int column) {
-  auto value = query.getColumn(column);
-  if (value.isNull()) return std::nullopt;
-  return value.getString();
-}
-
-struct ItemRow {
-  std::string id;
-  std::optional<std::string> parentId;
-  ExportItem item;
-};
-
-std::vector<ExportItem> buildTree(std::vector<ItemRow>& rows) {
-  // Rows come in sibling order; children are attached deepest-first so every subtree is complete
-  // before it is moved into its parent.
+// Items come in sibling order (sort, then creation); each subtree is assembled before it is moved
+// into its parent.
+std::vector<ExportItem> buildTree(std::vector<StoredItem>& rows) {
   std::map<std::string, std::vector<std::size_t>> childrenOf;
   std::vector<std::size_t> topLevel;
   for (std::size_t i = 0; i < rows.size(); ++i) {
@@ -36,8 +24,16 @@ std::vector<ExportItem> buildTree(std::vector<ItemRow>& rows) {
     }
   }
   auto take = [&](auto& self, std::size_t index) -> ExportItem {
-    ExportItem item = std::move(rows[index].item);
-    if (auto it = childrenOf.find(rows[index].id); it != childrenOf.end()) {
+    StoredItem& row = rows[index];
+    ExportItem item;
+    item.name = std::move(row.name);
+    if (row.kind == "folder") {
+      item.document = FolderData::fromStored(row.data);
+    } else {
+      item.document = RequestData::fromStored(row.data);
+    }
+    item.postmanRaw = std::move(row.postmanRaw);
+    if (auto it = childrenOf.find(row.id); it != childrenOf.end()) {
       for (std::size_t child : it->second) item.children.push_back(self(self, child));
     }
     return item;
@@ -50,50 +46,24 @@ std::vector<ExportItem> buildTree(std::vector<ItemRow>& rows) {
 }  // namespace
 
 ExportCollection readExportCollection(SQLite::Database& db, const std::string& collectionId) {
+  CollectionRow row = readCollection(db, collectionId);
+  std::vector<StoredItem> items = listCollectionItems(db, collectionId);
   ExportCollection collection;
-  {
-    SQLite::Statement query(db, "SELECT name, data, postman_raw FROM collections WHERE id = ?1");
-    query.bind(1, collectionId);
-    if (!query.executeStep()) throw AppError::notFound("collection", collectionId);
-    collection.name = query.getColumn(0).getString();
-    collection.data = CollectionData::fromStored(query.getColumn(1).getString());
-    collection.postmanRaw = optionalText(query, 2);
-  }
-
-  SQLite::Statement query(db,
-                          "SELECT id, parent_id, kind, name, data, postman_raw FROM items "
-                          "WHERE collection_id = ?1 ORDER BY sort, created_at");
-  query.bind(1, collectionId);
-  std::vector<ItemRow> rows;
-  while (query.executeStep()) {
-    ItemRow row;
-    row.id = query.getColumn(0).getString();
-    row.parentId = optionalText(query, 1);
-    std::string kind = query.getColumn(2).getString();
-    row.item.name = query.getColumn(3).getString();
-    std::string data = query.getColumn(4).getString();
-    if (kind == "folder") {
-      row.item.document = FolderData::fromStored(data);
-    } else {
-      row.item.document = RequestData::fromStored(data);
-    }
-    row.item.postmanRaw = optionalText(query, 5);
-    rows.push_back(std::move(row));
-  }
-  collection.items = buildTree(rows);
+  collection.name = std::move(row.name);
+  collection.data = std::move(row.data);
+  collection.postmanRaw = std::move(row.postmanRaw);
+  collection.items = buildTree(items);
   return collection;
 }
 
 ExportEnvironment readExportEnvironment(SQLite::Database& db, const std::string& environmentId) {
-  SQLite::Statement query(
-      db, "SELECT name, is_global, variables, postman_raw FROM environments WHERE id = ?1");
-  query.bind(1, environmentId);
-  if (!query.executeStep()) throw AppError::notFound("environment", environmentId);
+  auto row = findEnvironment(db, environmentId);
+  if (!row) throw AppError::notFound("environment", environmentId);
   ExportEnvironment environment;
-  environment.name = query.getColumn(0).getString();
-  environment.isGlobal = query.getColumn(1).getInt() != 0;
-  environment.variables = variablesFromStored(query.getColumn(2).getString());
-  environment.postmanRaw = optionalText(query, 3);
+  environment.name = std::move(row->name);
+  environment.isGlobal = row->isGlobal;
+  environment.variables = std::move(row->variables);
+  environment.postmanRaw = std::move(row->postmanRaw);
   return environment;
 }
 

@@ -7,10 +7,13 @@
 #include <fstream>
 #include <sstream>
 
+#include "db/collection_store.h"
 #include "db/documents/collection_data.h"
 #include "db/documents/folder_data.h"
 #include "db/documents/request_data.h"
 #include "db/documents/variable.h"
+#include "db/environment_store.h"
+#include "db/item_store.h"
 #include "export/export_test_support.h"
 #include "support/test_app.h"
 
@@ -46,72 +49,37 @@ class Workspace {
   explicit Workspace(test::TestApp& app) : app_(app) {}
 
   std::string collection(const std::string& name, const Json& data, const Json& raw = nullptr) {
-    std::string id = "c" + std::to_string(++counter_);
-    app_.state->db.with([&](SQLite::Database& db) {
-      SQLite::Statement insert(db,
-                               "INSERT INTO collections (id, name, sort, data, postman_raw, "
-                               "created_at, updated_at) VALUES (?1, ?2, ?3, ?4, ?5, 0, 0)");
-      insert.bind(1, id);
-      insert.bind(2, name);
-      insert.bind(3, counter_);
-      insert.bind(4, CollectionData::fromJson(data).toText());
-      if (auto text = rawText(raw)) insert.bind(5, *text);
-      insert.exec();
+    return app_.state->db.with([&](SQLite::Database& db) {
+      return insertCollection(
+          db, NewCollection{name, CollectionData::fromJson(data), std::nullopt, rawText(raw)});
     });
-    return id;
   }
 
   std::string item(const std::string& collectionId, const std::optional<std::string>& parentId,
                    const std::string& kind, const std::string& name, const Json& data,
-                   const Json& raw = nullptr, int sort = -1) {
-    std::string id = "i" + std::to_string(++counter_);
-    std::string text = kind == "folder" ? FolderData::fromJson(data).toText()
-                                        : RequestData::fromJson(data).toText();
-    app_.state->db.with([&](SQLite::Database& db) {
-      SQLite::Statement insert(
-          db,
-          "INSERT INTO items (id, collection_id, parent_id, kind, name, sort, data, postman_raw, "
-          "created_at, updated_at) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, 0)");
-      insert.bind(1, id);
-      insert.bind(2, collectionId);
-      if (parentId) insert.bind(3, *parentId);
-      insert.bind(4, kind);
-      insert.bind(5, name);
-      insert.bind(6, sort >= 0 ? sort : counter_);
-      insert.bind(7, text);
-      if (auto rawValue = rawText(raw)) insert.bind(8, *rawValue);
-      insert.bind(9, counter_);
-      insert.exec();
-    });
-    return id;
+                   const Json& raw = nullptr, std::optional<std::int64_t> sort = std::nullopt) {
+    NewItem item{collectionId, parentId, name, RequestData{}, rawText(raw), sort};
+    if (kind == "folder") {
+      item.document = FolderData::fromJson(data);
+    } else {
+      item.document = RequestData::fromJson(data);
+    }
+    return app_.state->db.with([&](SQLite::Database& db) { return insertItem(db, item); });
   }
 
   std::string environment(const std::string& name, const Json& variables, const Json& raw) {
-    std::string id = "e" + std::to_string(++counter_);
-    app_.state->db.with([&](SQLite::Database& db) {
-      SQLite::Statement insert(db,
-                               "INSERT INTO environments (id, name, is_global, sort, variables, "
-                               "postman_raw, created_at, updated_at) "
-                               "VALUES (?1, ?2, 0, ?3, ?4, ?5, 0, 0)");
-      insert.bind(1, id);
-      insert.bind(2, name);
-      insert.bind(3, counter_);
-      insert.bind(4, variablesToText(variablesFromJson(variables)));
-      if (auto text = rawText(raw)) insert.bind(5, *text);
-      insert.exec();
+    return app_.state->db.with([&](SQLite::Database& db) {
+      return insertEnvironment(db,
+                               NewEnvironment{name, variablesFromJson(variables), rawText(raw)});
     });
-    return id;
   }
 
   std::string globalsId() {
-    return app_.state->db.with([](SQLite::Database& db) {
-      return db.execAndGet("SELECT id FROM environments WHERE is_global = 1").getString();
-    });
+    return app_.state->db.with([](SQLite::Database& db) { return findGlobals(db)->id; });
   }
 
  private:
   test::TestApp& app_;
-  int counter_ = 0;
 };
 
 TEST(ExportCommands, CollectionFileIsIndentedUtf8WithoutTrailingLineFeed) {
