@@ -105,7 +105,7 @@ std::vector<Cookie> listCookies(SQLite::Database& db) {
   removeExpiredCookies(db, nowSeconds());
   SQLite::Statement query(db,
                           "SELECT domain, include_subdomains, path, secure, expires, name, value, "
-                          "http_only FROM cookies ORDER BY domain, path, created_at");
+                          "http_only FROM cookies ORDER BY domain, path, created_at, rowid");
   std::vector<Cookie> cookies;
   while (query.executeStep()) cookies.push_back(readCookieRow(query));
   return cookies;
