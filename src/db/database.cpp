@@ -161,6 +161,9 @@ std::unique_ptr<SQLite::Database> openDatabase(const std::string& dir) {
     db->exec("PRAGMA journal_mode = WAL");
     db->exec("PRAGMA synchronous = NORMAL");
     db->exec("PRAGMA foreign_keys = ON");
+    // Large trees overflow SQLite's 2 MiB default page cache: duplicating a folder with 10,000
+    // descendants spends most of its time re-reading index pages. 64 MiB is taken only as used.
+    db->exec("PRAGMA cache_size = -65536");
     migrate(*db);
     return db;
   } catch (const SQLite::Exception& e) {
