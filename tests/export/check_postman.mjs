@@ -22,7 +22,7 @@ function expectEqual(where, actual, expected) {
   }
 }
 
-// What Postman sends for the URL bar's text: path variables are filled in from their rows.
+// What Postman sends for the URL bar's text: path variables with a value are filled in.
 function resolvedUrl(data) {
   const values = new Map((data.pathVariables ?? []).map((row) => [row.key, row.value]));
   const hash = data.url.indexOf('#');
@@ -37,11 +37,20 @@ function resolvedUrl(data) {
     .slice(pathStart + 1)
     .split('/')
     .map((segment) =>
-      segment.startsWith(':') && values.has(segment.slice(1))
+      segment.startsWith(':') && values.get(segment.slice(1))
         ? values.get(segment.slice(1))
         : segment,
     );
   return `${address.slice(0, pathStart + 1)}${segments.join('/')}${rest}`;
+}
+
+// Postman rebuilds the query string from its rows ("?b" comes back as "?b=", "&&" as "&"), so the
+// query is compared as rows and the rest of the address as text.
+function withoutQuery(text) {
+  const hash = text.indexOf('#');
+  const beforeHash = hash < 0 ? text : text.slice(0, hash);
+  const query = beforeHash.indexOf('?');
+  return (query < 0 ? beforeHash : beforeHash.slice(0, query)) + (hash < 0 ? '' : text.slice(hash));
 }
 
 function rows(list) {
@@ -54,6 +63,14 @@ function rows(list) {
 
 function documentRows(list) {
   return (list ?? []).map((row) => ({ key: row.key, value: row.value, disabled: !row.enabled }));
+}
+
+// Postman writes auth parameters as an array of {key, value}; older files hold an object.
+function storedParameters(postmanAuth) {
+  const params = postmanAuth[postmanAuth.type];
+  if (Array.isArray(params)) return Object.fromEntries(params.map((p) => [p.key, p.value]));
+  if (params && typeof params === 'object') return { ...params };
+  return {};
 }
 
 function expectedAuth(auth, level) {
@@ -74,12 +91,7 @@ function expectedAuth(auth, level) {
       };
     case 'unsupported':
       if (!auth.postmanRaw) return undefined;
-      return {
-        type: auth.postmanRaw.type,
-        parameters: Object.fromEntries(
-          (auth.postmanRaw[auth.postmanRaw.type] ?? []).map((p) => [p.key, p.value]),
-        ),
-      };
+      return { type: auth.postmanRaw.type, parameters: storedParameters(auth.postmanRaw) };
     default:
       return undefined;
   }
@@ -168,7 +180,12 @@ function checkItems(where, sdkItems, documents) {
     expectEqual(`${here} is a request`, ItemGroup.isItemGroup(item), false);
     const request = item.request;
     expectEqual(`${here} method`, request.method, doc.data.method.toUpperCase());
-    expectEqual(`${here} url`, request.url.toString(), resolvedUrl(doc.data));
+    expectEqual(
+      `${here} url`,
+      withoutQuery(request.url.toString()),
+      withoutQuery(resolvedUrl(doc.data)),
+    );
+    expectEqual(`${here} query`, rows(request.url.query.all()), documentRows(doc.data.params));
     expectEqual(`${here} headers`, rows(request.headers.all()), documentRows(doc.data.headers));
     expectEqual(`${here} body`, actualBody(request.body), expectedBody(doc.data.body));
     expectEqual(`${here} auth`, actualAuth(request.auth), expectedAuth(doc.data.auth, 'request'));
