@@ -58,6 +58,14 @@ class TempFile {
   bool renamed_ = false;
 };
 
+// Makes the rename itself durable. Best effort: the file is complete at this point either way.
+void syncDirectory(const std::filesystem::path& dir) {
+  int fd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::close(fd);
+}
+
 }  // namespace
 
 void writeExportFile(const std::string& path, std::string_view text) {
@@ -68,6 +76,7 @@ void writeExportFile(const std::string& path, std::string_view text) {
   file.write(text);
   file.syncAndClose();
   file.renameTo(path);
+  syncDirectory(target.parent_path());
 }
 
 }  // namespace qd
