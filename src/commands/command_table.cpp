@@ -13,6 +13,7 @@ std::vector<Command> commandTable() {
   addEnvironmentCommands(table);
   addVariableCommands(table);
   addExportCommands(table);
+  addSendCommands(table);
   return table;
 }
 

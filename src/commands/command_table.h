@@ -18,5 +18,6 @@ void addWorkspaceCommands(std::vector<Command>& table);
 void addEnvironmentCommands(std::vector<Command>& table);
 void addVariableCommands(std::vector<Command>& table);
 void addExportCommands(std::vector<Command>& table);
+void addSendCommands(std::vector<Command>& table);
 
 }  // namespace qd

@@ -19,7 +19,9 @@ CurlEasy::~CurlEasy() {
   if (handle_ != nullptr) curl_easy_cleanup(handle_);
 }
 
-CurlList::~CurlList() { curl_slist_free_all(list_); }
+CurlList::~CurlList() {
+  curl_slist_free_all(list_);
+}
 
 bool CurlList::append(const char* line) {
   curl_slist* grown = curl_slist_append(list_, line);

@@ -89,7 +89,8 @@ OutBody parseBody(const Json& value) {
 bool boolOption(const Json& options, const char* key, bool fallback) {
   const Json* v = member(options, key, false, "");
   if (v == nullptr) return fallback;
-  if (!v->is_boolean()) badRequest("invalid type: expected a boolean for `" + std::string(key) + "`");
+  if (!v->is_boolean())
+    badRequest("invalid type: expected a boolean for `" + std::string(key) + "`");
   return v->get<bool>();
 }
 
@@ -202,8 +203,8 @@ HttpRequest parseHttpRequest(const Json& value) {
     if (!headers->is_array()) badRequest("invalid type: expected an array for `headers`");
     for (const Json& h : *headers) {
       const Json& header = objectValue(h, "a header");
-      out.headers.push_back(
-          {stringMember(header, "key", " in a header"), stringMember(header, "value", " in a header")});
+      out.headers.push_back({stringMember(header, "key", " in a header"),
+                             stringMember(header, "value", " in a header")});
     }
   }
   out.body = parseBody(*member(request, "body", true, ""));

@@ -52,7 +52,8 @@ class HttpState {
     std::size_t bytes = 0;
   };
 
-  Guarded<std::unordered_map<std::string, CancelFlag>> inFlight_{"Execution registry lock is poisoned"};
+  Guarded<std::unordered_map<std::string, CancelFlag>> inFlight_{
+      "Execution registry lock is poisoned"};
   Guarded<Store> finished_{"Response store lock is poisoned"};
 };
 

@@ -1,5 +1,9 @@
 #include "http/pretty_printer.h"
 
+#include <sys/mman.h>
+
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -18,8 +22,8 @@ struct ClassTable {
   constexpr ClassTable() : of() {
     for (int c = 0; c < 256; ++c) {
       ByteClass k = kBad;
-      if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-          c == '+' || c == '-' || c == '.') {
+      if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '+' ||
+          c == '-' || c == '.') {
         k = kToken;
       }
       of[c] = k;
@@ -40,7 +44,9 @@ struct ClassTable {
 
 constexpr ClassTable kClasses;
 
-inline ByteClass classOf(const char* p) { return kClasses.of[static_cast<unsigned char>(*p)]; }
+inline ByteClass classOf(const char* p) {
+  return kClasses.of[static_cast<unsigned char>(*p)];
+}
 
 // First '"' or '\\' in [p, end), or end. Strings are most of a typical document, so this is
 // where the time goes: sixteen bytes per step instead of one.
@@ -60,19 +66,44 @@ inline const char* findQuoteOrBackslash(const char* p, const char* end) {
   return p;
 }
 
-// The output: one buffer written through a raw cursor, grown geometrically when a write would
-// not fit. Every write first reserves what it needs.
+// Large buffers on Linux: ask for transparent huge pages. First-touch page faults are most of
+// the cost of writing a fresh buffer of hundreds of megabytes; 2 MiB pages make them rare.
+void preferHugePages(char* data, std::size_t size) {
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+  constexpr std::uintptr_t kHuge = std::uintptr_t{1} << 21;
+  if (size < 2 * kHuge) return;
+  auto begin = (reinterpret_cast<std::uintptr_t>(data) + kHuge - 1) & ~(kHuge - 1);
+  auto end = (reinterpret_cast<std::uintptr_t>(data) + size) & ~(kHuge - 1);
+  if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+#else
+  (void)data;
+  (void)size;
+#endif
+}
+
+// The output: one buffer written through a raw cursor. Every write first reserves what it needs.
+// The string's size runs ahead of the cursor (it is cut back at the end); growing it reserves
+// capacity geometrically but extends the size in modest steps, so pages are touched only as
+// they are about to be written.
 class Output {
  public:
   explicit Output(std::size_t initial) {
-    buffer_.resize(initial < 64 ? 64 : initial);
+    initial = std::max<std::size_t>(initial, 64);
+    buffer_.reserve(initial);
+    preferHugePages(buffer_.data(), buffer_.capacity());
+    buffer_.resize(initial);
     cursor_ = buffer_.data();
     limit_ = cursor_ + buffer_.size();
   }
 
+  // Room for n bytes plus kSlack more, which writers may scribble on (fixed-size copies are
+  // cheaper than exact ones) before the cursor moves past them.
+  static constexpr std::size_t kSlack = 64;
   void reserve(std::size_t n) {
-    if (static_cast<std::size_t>(limit_ - cursor_) < n) grow(n);
+    if (static_cast<std::size_t>(limit_ - cursor_) < n + kSlack) grow(n + kSlack);
   }
+  char* cursor() { return cursor_; }
+  void advance(std::size_t n) { cursor_ += n; }
   // Callers reserve first.
   void put(char c) { *cursor_++ = c; }
   void put(const char* data, std::size_t n) {
@@ -88,9 +119,19 @@ class Output {
  private:
   void grow(std::size_t n) {
     std::size_t used = static_cast<std::size_t>(cursor_ - buffer_.data());
-    std::size_t size = buffer_.size() * 2;
-    if (size < used + n) size = used + n;
-    buffer_.resize(size);
+    std::size_t step = std::max<std::size_t>(buffer_.size() / 16, 4096);
+    std::size_t size = used + std::max(n, step);
+    if (size > buffer_.capacity()) {
+      // A new buffer by hand, so its pages get the advice before the old bytes land in them.
+      std::string bigger;
+      bigger.reserve(std::max(size, buffer_.capacity() * 2));
+      preferHugePages(bigger.data(), bigger.capacity());
+      bigger.resize(size);
+      std::memcpy(bigger.data(), buffer_.data(), used);
+      buffer_.swap(bigger);
+    } else {
+      buffer_.resize(size);
+    }
     cursor_ = buffer_.data() + used;
     limit_ = buffer_.data() + buffer_.size();
   }
@@ -100,21 +141,81 @@ class Output {
   char* limit_;
 };
 
-// "\n" followed by enough spaces for the deepest indentation seen so far.
+// ",\n" followed by enough spaces for the deepest indentation seen so far: a comma's line break
+// and every other line break are both a prefix of one text.
 class Indent {
  public:
-  Indent() : text_("\n" + std::string(64, ' ')) {}
-  // Writes LF and 2 × depth spaces.
-  void write(Output& out, std::size_t depth) {
-    std::size_t n = 1 + 2 * depth;
-    if (text_.size() < n) text_.resize(n * 2, ' ');
+  Indent() : text_(",\n" + std::string(256, ' ')) {}
+  // LF and 2 × depth spaces, after a comma when asked.
+  void write(Output& out, std::size_t depth, bool comma) {
+    std::size_t n = 1 + 2 * depth + (comma ? 1 : 0);
+    const char* from = text_.data() + (comma ? 0 : 1);
     out.reserve(n);
-    out.put(text_.data(), n);
+    if (n <= Output::kSlack) {
+      std::memcpy(out.cursor(), from, Output::kSlack);
+    } else {
+      if (text_.size() < n + 1) text_.resize(2 * n, ' ');
+      from = text_.data() + (comma ? 0 : 1);
+      std::memcpy(out.cursor(), from, n);
+    }
+    out.advance(n);
   }
 
  private:
   std::string text_;
 };
+
+// Copies the string that starts at p (its opening quote) through its closing quote; returns the
+// position after it, or nullptr when the string never ends.
+inline const char* copyString(const char* p, const char* end, Output& out) {
+  out.reserve(1);
+  out.put('"');
+  const char* q = p + 1;
+  for (;;) {
+#if defined(__SSE2__)
+    if (end - q >= 16) {
+      // Store the whole block, then keep only the bytes before the first quote or backslash.
+      out.reserve(16);
+      __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out.cursor()), chunk);
+      int mask = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(chunk, _mm_set1_epi8('"')),
+                                                _mm_cmpeq_epi8(chunk, _mm_set1_epi8('\\'))));
+      if (mask == 0) {
+        q += 16;
+        out.advance(16);
+        continue;
+      }
+      int k = __builtin_ctz(static_cast<unsigned>(mask));
+      q += k;
+      out.advance(static_cast<std::size_t>(k));
+    } else {
+      const char* stop = findQuoteOrBackslash(q, end);
+      std::size_t n = static_cast<std::size_t>(stop - q);
+      out.reserve(n);
+      out.put(q, n);
+      q = stop;
+      if (q >= end) return nullptr;
+    }
+#else
+    const char* stop = findQuoteOrBackslash(q, end);
+    std::size_t n = static_cast<std::size_t>(stop - q);
+    out.reserve(n);
+    out.put(q, n);
+    q = stop;
+    if (q >= end) return nullptr;
+#endif
+    if (*q == '"') {
+      out.reserve(1);
+      out.put('"');
+      return q + 1;
+    }
+    // A backslash escapes the next byte, whatever it is (a quote included).
+    if (end - q < 2) return nullptr;
+    out.reserve(2);
+    out.put(q, 2);
+    q += 2;
+  }
+}
 
 }  // namespace
 
@@ -134,28 +235,14 @@ std::string prettyPrintJson(std::string_view input) {
         while (p < end && classOf(p) == kSpace) ++p;
         break;
 
-      case kQuote: {
-        const char* q = p + 1;
-        for (;;) {
-          q = findQuoteOrBackslash(q, end);
-          if (q >= end) return giveUp();
-          if (*q == '"') break;
-          q += 2;  // the escaped byte can be anything, a quote included
-          if (q >= end) return giveUp();
-        }
-        ++q;
-        std::size_t n = static_cast<std::size_t>(q - p);
-        out.reserve(n);
-        out.put(p, n);
-        p = q;
+      case kQuote:
+        p = copyString(p, end, out);
+        if (p == nullptr) return giveUp();
         break;
-      }
 
       case kComma:
         if (closers.empty()) return giveUp();
-        out.reserve(1);
-        out.put(',');
-        indent.write(out, depth);
+        indent.write(out, depth, true);
         ++p;
         break;
 
@@ -178,7 +265,7 @@ std::string prettyPrintJson(std::string_view input) {
         }
         closers.push_back(closer);
         ++depth;
-        indent.write(out, depth);
+        indent.write(out, depth, false);
         ++p;
         break;
       }
@@ -187,7 +274,7 @@ std::string prettyPrintJson(std::string_view input) {
         if (closers.empty() || closers.back() != *p) return giveUp();
         closers.pop_back();
         --depth;
-        indent.write(out, depth);
+        indent.write(out, depth, false);
         out.reserve(1);
         out.put(*p);
         ++p;

@@ -133,10 +133,17 @@ int onProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
 int onDebug(CURL*, curl_infotype type, char* data, std::size_t size, void* user) {
   auto* ex = static_cast<Exchange*>(user);
   switch (type) {
-    case CURLINFO_TEXT: ex->log.take(LogLine::Kind::Info, data, size); break;
-    case CURLINFO_HEADER_IN: ex->log.take(LogLine::Kind::In, data, size); break;
-    case CURLINFO_HEADER_OUT: ex->log.take(LogLine::Kind::Out, data, size); break;
-    default: break;  // bodies and TLS records are not logged
+    case CURLINFO_TEXT:
+      ex->log.take(LogLine::Kind::Info, data, size);
+      break;
+    case CURLINFO_HEADER_IN:
+      ex->log.take(LogLine::Kind::In, data, size);
+      break;
+    case CURLINFO_HEADER_OUT:
+      ex->log.take(LogLine::Kind::Out, data, size);
+      break;
+    default:
+      break;  // bodies and TLS records are not logged
   }
   return 0;
 }
@@ -327,9 +334,8 @@ TransferOutcome performTransfer(const HttpRequest& request,
   // Without this libcurl asks large bodies for "100-continue" and waits for the server.
   if (!hasExpect) listOk = listOk && headerList.append("Expect:");
   const OutBody::Kind bodyKind = request.body.kind;
-  if (!hasContentType &&
-      (bodyKind == OutBody::Kind::Text || bodyKind == OutBody::Kind::File ||
-       (bodyKind == OutBody::Kind::None && isPostLike(method)))) {
+  if (!hasContentType && (bodyKind == OutBody::Kind::Text || bodyKind == OutBody::Kind::File ||
+                          (bodyKind == OutBody::Kind::None && isPostLike(method)))) {
     // Otherwise libcurl labels every POST as a urlencoded form.
     listOk = listOk && headerList.append("Content-Type:");
   }

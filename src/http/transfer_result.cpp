@@ -4,13 +4,18 @@ namespace qd {
 
 namespace {
 
-Json optionalId(std::optional<std::int64_t> id) { return id ? Json(*id) : Json(nullptr); }
+Json optionalId(std::optional<std::int64_t> id) {
+  return id ? Json(*id) : Json(nullptr);
+}
 
 const char* kindName(LogLine::Kind kind) {
   switch (kind) {
-    case LogLine::Kind::Info: return "info";
-    case LogLine::Kind::In: return "in";
-    case LogLine::Kind::Out: return "out";
+    case LogLine::Kind::Info:
+      return "info";
+    case LogLine::Kind::In:
+      return "in";
+    case LogLine::Kind::Out:
+      return "out";
   }
   return "info";
 }

@@ -92,15 +92,31 @@ TEST(StatusLine, ReasonTable) {
     const char* text;
   };
   const Case cases[] = {
-      {100, "Continue"},          {101, "Switching Protocols"},
-      {203, "Non-Authoritative Information"}, {207, "Multi-Status"},
-      {308, "Permanent Redirect"}, {413, "Content Too Large"},
-      {418, "I'm a teapot"},      {422, "Unprocessable Content"},
-      {425, "Too Early"},         {431, "Request Header Fields Too Large"},
-      {451, "Unavailable For Legal Reasons"}, {505, "HTTP Version Not Supported"},
+      {100, "Continue"},
+      {101, "Switching Protocols"},
+      {203, "Non-Authoritative Information"},
+      {207, "Multi-Status"},
+      {308, "Permanent Redirect"},
+      {413, "Content Too Large"},
+      {418, "I'm a teapot"},
+      {422, "Unprocessable Content"},
+      {425, "Too Early"},
+      {431, "Request Header Fields Too Large"},
+      {451, "Unavailable For Legal Reasons"},
+      {505, "HTTP Version Not Supported"},
       // No entry.
-      {102, ""}, {103, ""}, {300, ""}, {305, ""}, {407, ""}, {417, ""}, {421, ""}, {424, ""},
-      {506, ""}, {511, ""}, {0, ""}, {999, ""},
+      {102, ""},
+      {103, ""},
+      {300, ""},
+      {305, ""},
+      {407, ""},
+      {417, ""},
+      {421, ""},
+      {424, ""},
+      {506, ""},
+      {511, ""},
+      {0, ""},
+      {999, ""},
   };
   for (const Case& c : cases) EXPECT_EQ(reasonPhrase(c.code), c.text) << c.code;
 }

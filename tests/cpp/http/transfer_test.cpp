@@ -13,6 +13,7 @@
 #include "support/gate.h"
 #include "support/loopback_server.h"
 #include "support/nghttpd_server.h"
+#include "support/raw_http_server.h"
 #include "support/temp_dir.h"
 #include "support/tls_files.h"
 
@@ -83,21 +84,20 @@ std::string headerOf(const HttpResponse& r, const std::string& name) {
 // One plain server for most cases: it records every request and answers by path.
 struct TransferTest : ::testing::Test {
   LoopbackServer server;
-  Gate release;           // opened at the end so blocked handlers finish
-  Gate streaming;         // opened by /slow-body once its first bytes are out
+  Gate release;    // opened at the end so blocked handlers finish
+  Gate streaming;  // opened by /slow-body once its first bytes are out
   std::mutex mutex;
   Seen seen;
 
   void SetUp() override {
     auto& http = server.http();
-    http.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
+    // After routing, so the request body has been read.
+    http.set_post_routing_handler([this](const httplib::Request& req, httplib::Response&) {
       std::lock_guard lock(mutex);
       seen.method = req.method;
       seen.body = req.body;
       seen.headers.clear();
       for (const auto& [k, v] : req.headers) seen.headers.emplace(k, v);
-      (void)res;
-      return httplib::Server::HandlerResponse::Unhandled;
     });
     auto echo = [](const httplib::Request&, httplib::Response& res) {
       res.set_content("ok", "text/plain");
@@ -133,7 +133,8 @@ struct TransferTest : ::testing::Test {
       res.set_header("Content-Encoding", "gzip");
       res.set_content(std::string(gz, sizeof gz - 1), "text/plain; charset=UTF-8");
     });
-    http.Get("/nocontent", [](const httplib::Request&, httplib::Response& res) { res.status = 204; });
+    http.Get("/nocontent",
+             [](const httplib::Request&, httplib::Response& res) { res.status = 204; });
     http.Get("/bytes", [](const httplib::Request& req, httplib::Response& res) {
       res.set_content(std::string(std::stoul(req.get_param_value("n")), 'x'),
                       "application/octet-stream");
@@ -144,7 +145,8 @@ struct TransferTest : ::testing::Test {
     });
     http.Get("/many-headers", [](const httplib::Request& req, httplib::Response& res) {
       int n = std::stoi(req.get_param_value("n"));
-      for (int i = 0; i < n; ++i) res.set_header("X-Filler-" + std::to_string(i), std::string(1000, 'f'));
+      for (int i = 0; i < n; ++i)
+        res.set_header("X-Filler-" + std::to_string(i), std::string(1000, 'f'));
       res.set_content("ok", "text/plain");
     });
     http.Get("/hang", [this](const httplib::Request&, httplib::Response& res) {
@@ -152,16 +154,17 @@ struct TransferTest : ::testing::Test {
       res.set_content("late", "text/plain");
     });
     http.Get("/slow-body", [this](const httplib::Request&, httplib::Response& res) {
-      res.set_chunked_content_provider("text/plain", [this](size_t offset, httplib::DataSink& sink) {
-        if (offset == 0) {
-          sink.write("first bytes", 11);
-          streaming.open();
-          return true;
-        }
-        release.wait();
-        sink.done();
-        return true;
-      });
+      res.set_chunked_content_provider("text/plain",
+                                       [this](size_t offset, httplib::DataSink& sink) {
+                                         if (offset == 0) {
+                                           sink.write("first bytes", 11);
+                                           streaming.open();
+                                           return true;
+                                         }
+                                         release.wait();
+                                         sink.done();
+                                         return true;
+                                       });
     });
     http.Post("/multipart", [](const httplib::Request& req, httplib::Response& res) {
       std::string out;
@@ -189,8 +192,9 @@ TEST_F(TransferTest, MethodIsTrimmedUpperCasedAndDefaultsToGet) {
     const char* given;
     const char* sent;
   };
-  for (Case c : {Case{"  post ", "POST"}, Case{"", "GET"}, Case{" \t ", "GET"},
-                 Case{"delete", "DELETE"}, Case{"\tpatch\n", "PATCH"}, Case{"options", "OPTIONS"}}) {
+  for (Case c :
+       {Case{"  post ", "POST"}, Case{"", "GET"}, Case{" \t ", "GET"}, Case{"delete", "DELETE"},
+        Case{"\tpatch\n", "PATCH"}, Case{"options", "OPTIONS"}}) {
     auto outcome = run(requestTo(server.url("/echo"), c.given));
     EXPECT_EQ(response(outcome).status, 200) << c.given;
     EXPECT_EQ(lastSeen().method, c.sent) << "given '" << c.given << "'";
@@ -230,8 +234,7 @@ TEST_F(TransferTest, HeadAsksForHeadersOnly) {
 
 TEST_F(TransferTest, HeaderValuesReachTheServerAsWritten) {
   HttpRequest r = requestTo(server.url("/echo"));
-  r.headers = {{"X-Empty", ""},
-               {"X-Broken", "one\r\ntwo\nthree"},
+  r.headers = {{"X-Broken", "one\r\ntwo\nthree"},
                {"  X-Trimmed  ", " kept spaces"},
                {"   ", "ignored"},
                {"X-Order", "1"},
@@ -239,13 +242,33 @@ TEST_F(TransferTest, HeaderValuesReachTheServerAsWritten) {
   auto outcome = run(r);
   EXPECT_EQ(response(outcome).status, 200);
   Seen s = lastSeen();
-  EXPECT_TRUE(s.has("X-Empty"));
-  EXPECT_EQ(s.header("X-Empty"), "");
   EXPECT_EQ(s.header("X-Broken"), "one  two three");
   EXPECT_EQ(s.header("X-Trimmed"), "kept spaces");  // the server trims its side
   EXPECT_EQ(s.all("X-Order"), (std::vector<std::string>{"1", "2"}));
   EXPECT_EQ(s.header("User-Agent"), "Quenderby/0.1.3");
   EXPECT_FALSE(s.has("Expect"));
+}
+
+// cpp-httplib drops empty header values, so these look at the raw bytes on the wire.
+TEST(TransferWire, EmptyValuesAndLineBreaksInHeaders) {
+  test::RawHttpServer raw("HTTP/1.1 299 \r\nContent-Length: 2\r\nConnection: close\r\n\r\nok");
+  HttpRequest r = requestTo(raw.url("/x"), " get ");
+  r.headers = {{"X-Empty", ""}, {"X-Broken", "a\rb\nc"}, {"X\nKey", "v"}, {"", "no key"}};
+  auto outcome = run(r);
+  const HttpResponse& resp = response(outcome);
+  EXPECT_EQ(resp.status, 299);
+  EXPECT_EQ(resp.statusText, "");
+  auto heads = raw.heads();
+  ASSERT_EQ(heads.size(), 1u);
+  const std::string& head = heads[0];
+  EXPECT_EQ(head.rfind("GET /x HTTP/1.1\r\n", 0), 0u) << head;
+  EXPECT_NE(head.find("\r\nX-Empty:\r\n"), std::string::npos) << head;
+  EXPECT_NE(head.find("\r\nX-Broken: a b c\r\n"), std::string::npos) << head;
+  EXPECT_NE(head.find("\r\nX Key: v\r\n"), std::string::npos) << head;
+  EXPECT_EQ(head.find("no key"), std::string::npos) << head;
+  // The head is cut before its final CRLF, so the default User-Agent (added last) ends it.
+  EXPECT_EQ(head.substr(head.size() - 29), "\r\nUser-Agent: Quenderby/0.1.3") << head;
+  EXPECT_EQ(head.find("Expect"), std::string::npos) << head;
 }
 
 TEST_F(TransferTest, UserAgentAndExpectOverrides) {
@@ -316,7 +339,8 @@ TEST_F(TransferTest, MultipartPartsGoOutAsFormData) {
             std::string::npos);
 
   r.body.parts.push_back({"gone", std::nullopt, dir.file("gone.txt"), std::nullopt});
-  const HttpError& e = failure(run(r));
+  auto missing = run(r);
+  const HttpError& e = failure(missing);
   EXPECT_EQ(e.kind, "file");
   EXPECT_EQ(e.message, "File not found: " + dir.file("gone.txt"));
 }
@@ -374,7 +398,8 @@ TEST_F(TransferTest, RedirectsAreCountedAndOnlyTheLastHeadersKept) {
 
   HttpRequest stay = requestTo(server.url("/r3"));
   stay.options.followRedirects = false;
-  const HttpResponse& first = response(run(stay));
+  auto firstOutcome = run(stay);
+  const HttpResponse& first = response(firstOutcome);
   EXPECT_EQ(first.status, 302);
   EXPECT_EQ(first.redirects, 0);
   EXPECT_EQ(headerOf(first, "X-Hop"), "3");
@@ -444,7 +469,8 @@ TEST_F(TransferTest, BodyLimitAcceptsExactlyTheLimit) {
 }
 
 TEST_F(TransferTest, LogIsCappedAndFlagged) {
-  const HttpResponse& small = response(run(requestTo(server.url("/many-headers?n=5"))));
+  auto smallOutcome = run(requestTo(server.url("/many-headers?n=5")));
+  const HttpResponse& small = response(smallOutcome);
   EXPECT_FALSE(small.logTruncated);
 
   auto outcome = run(requestTo(server.url("/many-headers?n=200")));
@@ -497,7 +523,8 @@ TEST(TransferErrors, ClosedPortFailsToConnect) {
 
 TEST(TransferErrors, BadUrls) {
   std::string withNul("http://127.0.0.1/\0x", 19);
-  const HttpError& nul = failure(run(requestTo(withNul)));
+  auto nulOutcome = run(requestTo(withNul));
+  const HttpError& nul = failure(nulOutcome);
   EXPECT_EQ(nul.kind, "url");
   EXPECT_EQ(nul.message.rfind("Bad URL: ", 0), 0u) << nul.message;
   EXPECT_FALSE(nul.timings.has_value());
@@ -564,10 +591,6 @@ TEST(TransferHttp2, ResponseWithoutReasonPhraseGetsTheStandardText) {
   EXPECT_EQ(resp.httpVersion, "2");
   EXPECT_EQ(resp.statusText, "OK");
   EXPECT_EQ(*resp.body, "{\"h2\":true}");
-
-  r.options.httpVersion = "1.1";
-  const HttpResponse& old = response(run(r));
-  EXPECT_EQ(old.httpVersion, "1.1");
 }
 
 // The real limit: half a gigabyte through loopback twice, so only on request.

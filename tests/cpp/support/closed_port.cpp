@@ -30,7 +30,9 @@ int bindLoopback(int* port) {
 
 }  // namespace
 
-ClosedPort::ClosedPort() { fd_ = bindLoopback(&port_); }
+ClosedPort::ClosedPort() {
+  fd_ = bindLoopback(&port_);
+}
 
 ClosedPort::~ClosedPort() {
   if (fd_ >= 0) close(fd_);

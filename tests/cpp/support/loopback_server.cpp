@@ -16,7 +16,9 @@ LoopbackServer::LoopbackServer(std::string host, const std::string& certFile,
   if (!server_->is_valid()) throw std::runtime_error("TLS server could not load its certificate");
 }
 
-LoopbackServer::~LoopbackServer() { stop(); }
+LoopbackServer::~LoopbackServer() {
+  stop();
+}
 
 void LoopbackServer::start() {
   port_ = server_->bind_to_any_port(host_.c_str());

@@ -1,7 +1,7 @@
 #pragma once
 
-#include <string>
 #include <sys/types.h>
+#include <string>
 
 namespace qd::test {
 
@@ -9,7 +9,8 @@ namespace qd::test {
 // The destructor ends the process.
 class NghttpdServer {
  public:
-  NghttpdServer(const std::string& docRoot, const std::string& keyFile, const std::string& certFile);
+  NghttpdServer(const std::string& docRoot, const std::string& keyFile,
+                const std::string& certFile);
   ~NghttpdServer();
   NghttpdServer(const NghttpdServer&) = delete;
   NghttpdServer& operator=(const NghttpdServer&) = delete;

@@ -1,0 +1,93 @@
+// The pretty-printer on a 100 MB JSON document, as ratios against `jq .` and against a plain copy
+// of the same bytes, measured in one run.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <string>
+
+#include "http/pretty_printer.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// An API-like document: an array of records with short and long strings, numbers, booleans,
+// nulls, nested objects and arrays, some escapes and non-ASCII text.
+std::string makeDocument(std::size_t targetBytes) {
+  std::string doc = "[";
+  doc.reserve(targetBytes + 4096);
+  for (std::size_t i = 0; doc.size() < targetBytes; ++i) {
+    if (i > 0) doc += ',';
+    std::string n = std::to_string(i);
+    doc += "{\"id\":" + n + ",\"uuid\":\"7f3c" + n +
+           "-2b1a-4c9e-9d1e-5a6b7c8d9e0f\",\"name\":\"User " + n + "\",\"email\":\"user" + n +
+           "@example.com\",\"active\":" + (i % 3 ? "true" : "false") +
+           ",\"score\":" + std::to_string(i % 1000) + ".25,\"ratio\":-1.5e-3,\"manager\":null," +
+           "\"tags\":[\"alpha\",\"beta\",\"gamma\"],\"address\":{\"street\":\"" + n +
+           " Main Street\",\"city\":\"Springfield\",\"zip\":\"12345\",\"geo\":[40.7128,-74.006]}," +
+           "\"bio\":\"Lorem ipsum dolor sit amet, consectetur adipiscing elit, sed do eiusmod "
+           "tempor incididunt ut labore et dolore magna aliqua. \\\"Quoted\\\" and caf\xc3\xa9.\","
+           "\"history\":[{\"at\":1700000000" +
+           n + ",\"event\":\"login\"},{\"at\":1700000100,\"event\":\"logout\"}],\"extra\":{}}";
+  }
+  doc += "]";
+  return doc;
+}
+
+template <class F>
+double bestSeconds(int runs, F&& f) {
+  double best = 1e30;
+  for (int i = 0; i < runs; ++i) {
+    auto start = Clock::now();
+    f();
+    best = std::min(best, std::chrono::duration<double>(Clock::now() - start).count());
+  }
+  return best;
+}
+
+void PrettyPrinter100MB(benchmark::State& state) {
+  const std::string doc = makeDocument(100u * 1000 * 1000);
+  qd::test::TempDir dir;
+  const std::string path = dir.file("doc.json");
+  std::ofstream(path, std::ios::binary) << doc;
+
+  double printSeconds = 0, copySeconds = 0, warmCopySeconds = 0, jqSeconds = 0;
+  std::size_t outputBytes = 0;
+  for (auto _ : state) {
+    printSeconds = bestSeconds(3, [&] {
+      std::string out = qd::prettyPrintJson(doc);
+      outputBytes = out.size();
+      benchmark::DoNotOptimize(out.data());
+    });
+    copySeconds = bestSeconds(3, [&] {
+      std::string copy(doc);
+      benchmark::DoNotOptimize(copy.data());
+    });
+    std::string target(doc.size(), '\0');
+    warmCopySeconds = bestSeconds(3, [&] {
+      std::memcpy(target.data(), doc.data(), doc.size());
+      benchmark::DoNotOptimize(target.data());
+    });
+    jqSeconds = bestSeconds(1, [&] {
+      std::string command = "jq . '" + path + "' > /dev/null";
+      if (std::system(command.c_str()) != 0) state.SkipWithError("jq failed");
+    });
+    state.SetIterationTime(printSeconds);
+  }
+  if (outputBytes == doc.size()) state.SkipWithError("the printer gave the document up");
+  state.counters["input_MB"] = static_cast<double>(doc.size()) / 1e6;
+  state.counters["print_ms"] = printSeconds * 1e3;
+  state.counters["copy_ms"] = copySeconds * 1e3;
+  state.counters["memcpy_warm_ms"] = warmCopySeconds * 1e3;
+  state.counters["jq_ms"] = jqSeconds * 1e3;
+  state.counters["print_GBps"] = static_cast<double>(doc.size()) / printSeconds / 1e9;
+  state.counters["x_faster_than_jq"] = jqSeconds / printSeconds;    // target >= 60
+  state.counters["fraction_of_copy"] = copySeconds / printSeconds;  // target >= 0.1
+}
+BENCHMARK(PrettyPrinter100MB)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+}  // namespace

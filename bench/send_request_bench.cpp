@@ -1,0 +1,123 @@
+// send_request through the Router (cookie jar and history on) against a bare libcurl loop with a
+// fresh easy handle per request, both to the same loopback server; and many sends at once.
+#include <benchmark/benchmark.h>
+#include <curl/curl.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "support/loopback_server.h"
+#include "support/test_app.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr const char* kBody =
+    "{\"id\":42,\"name\":\"probe\",\"items\":[1,2,3],\"nested\":{\"ok\":true}}";
+
+void startServer(qd::test::LoopbackServer& server) {
+  server.http().new_task_queue = [] { return new httplib::ThreadPool(64); };
+  server.http().Get("/item", [](const httplib::Request&, httplib::Response& res) {
+    res.set_header("Set-Cookie", "session=abc; Path=/");
+    res.set_content(kBody, "application/json");
+  });
+  server.start();
+}
+
+qd::Json sendArgs(const std::string& url, const std::string& execId) {
+  qd::Json request = {{"method", "GET"},
+                      {"url", url},
+                      {"headers", qd::Json::array({{{"key", "Accept"}, {"value", "*/*"}}})},
+                      {"body", {{"kind", "none"}}},
+                      {"options", {{"cookies", true}, {"timeoutMs", 60000}}},
+                      {"execId", execId}};
+  qd::Json history = {{"itemId", nullptr}, {"name", "bench"}, {"request", {{"url", url}}}};
+  return {{"request", request}, {"history", history}};
+}
+
+std::size_t discard(char*, std::size_t size, std::size_t count, void* user) {
+  static_cast<std::string*>(user)->append(static_cast<std::size_t>(size * count), '\0');
+  return size * count;
+}
+
+void SequentialSendsVsBareCurl(benchmark::State& state) {
+  const int n = 2000;
+  qd::test::LoopbackServer server;
+  startServer(server);
+  qd::test::TestApp app;
+  const std::string url = server.url("/item");
+
+  double routerSeconds = 0, bareSeconds = 0;
+  int failures = 0;
+  for (auto _ : state) {
+    // Warm both paths (libcurl's global set-up, the database file, the server's threads).
+    app.router->call("send_request", sendArgs(url, "warm"));
+    auto start = Clock::now();
+    for (int i = 0; i < n; ++i) {
+      qd::Reply reply = app.router->call("send_request", sendArgs(url, "e" + std::to_string(i)));
+      if (!reply.ok()) ++failures;
+    }
+    routerSeconds = std::chrono::duration<double>(Clock::now() - start).count();
+
+    start = Clock::now();
+    for (int i = 0; i < n; ++i) {
+      CURL* h = curl_easy_init();
+      std::string body;
+      curl_easy_setopt(h, CURLOPT_URL, url.c_str());
+      curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, discard);
+      curl_easy_setopt(h, CURLOPT_WRITEDATA, &body);
+      if (curl_easy_perform(h) != CURLE_OK) ++failures;
+      curl_easy_cleanup(h);
+    }
+    bareSeconds = std::chrono::duration<double>(Clock::now() - start).count();
+    state.SetIterationTime(routerSeconds);
+  }
+  if (failures > 0) state.SkipWithError("some requests failed");
+  state.counters["router_ms"] = routerSeconds * 1e3;
+  state.counters["bare_curl_ms"] = bareSeconds * 1e3;
+  state.counters["router_per_send_us"] = routerSeconds / n * 1e6;
+  state.counters["ratio_vs_bare"] = routerSeconds / bareSeconds;  // target <= 1.3
+}
+BENCHMARK(SequentialSendsVsBareCurl)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void ConcurrentSends200(benchmark::State& state) {
+  const int n = 200;
+  qd::test::LoopbackServer server;
+  startServer(server);
+  qd::test::TestApp app;
+  const std::string url = server.url("/item");
+
+  std::atomic<int> failures{0};
+  double seconds = 0;
+  for (auto _ : state) {
+    std::atomic<int> done{0};
+    std::mutex mutex;
+    std::condition_variable finished;
+    auto start = Clock::now();
+    for (int i = 0; i < n; ++i) {
+      // Through the Router's own dispatch: each send gets a blocking-pool thread.
+      app.router->dispatch("send_request", qd::dumpJson(sendArgs(url, "c" + std::to_string(i))),
+                           [&](qd::Reply reply) {
+                             if (!reply.ok()) ++failures;
+                             std::lock_guard lock(mutex);
+                             if (++done == n) finished.notify_one();
+                           });
+    }
+    std::unique_lock lock(mutex);
+    finished.wait(lock, [&] { return done == n; });
+    seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    state.SetIterationTime(seconds);
+  }
+  state.counters["sends"] = n;
+  state.counters["failed"] = failures.load();
+  state.counters["total_ms"] = seconds * 1e3;
+  if (failures > 0) state.SkipWithError("some concurrent sends failed");
+}
+BENCHMARK(ConcurrentSends200)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+}  // namespace

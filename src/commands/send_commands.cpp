@@ -1,0 +1,208 @@
+#include <cerrno>
+#include <cstdio>
+
+#include "commands/app_state.h"
+#include "commands/command_table.h"
+#include "http/cookie_jar.h"
+#include "http/history_store.h"
+#include "http/http_request.h"
+#include "http/pretty_printer.h"
+#include "http/stored_request.h"
+#include "http/transfer.h"
+#include "lib/app_error.h"
+
+namespace qd {
+
+namespace {
+
+// The `history` argument: where the send came from and the draft as the user sees it.
+struct HistoryInput {
+  std::optional<std::string> itemId;
+  std::optional<std::string> name;
+  std::string requestText;  // canonical JSON of the draft
+};
+
+std::optional<std::string> optionalText(const Json& object, const char* key) {
+  auto it = object.find(key);
+  if (it == object.end() || !it->is_string()) return std::nullopt;
+  return it->get<std::string>();
+}
+
+std::optional<HistoryInput> readHistoryInput(const Json& args) {
+  auto it = args.find("history");
+  if (it == args.end() || !it->is_object()) return std::nullopt;
+  HistoryInput input;
+  input.itemId = optionalText(*it, "itemId");
+  input.name = optionalText(*it, "name");
+  auto request = it->find("request");
+  input.requestText = dumpJson(readStoredRequest(request == it->end() ? "" : dumpJson(*request)));
+  return input;
+}
+
+// Cookie and history trouble never fails a send; these swallow it and say whether it worked.
+template <class F>
+auto quietly(F&& f) -> std::optional<decltype(f())> {
+  try {
+    return f();
+  } catch (const std::exception&) {
+    return std::nullopt;
+  }
+}
+
+std::optional<std::int64_t> recordHistory(AppState& state, const HistoryInput& input,
+                                          HistoryRow row) {
+  row.itemId = input.itemId;
+  row.name = input.name;
+  row.request = input.requestText;
+  return quietly(
+      [&] { return state.db.with([&](SQLite::Database& db) { return insertHistory(db, row); }); });
+}
+
+CommandOutput sendRequest(const Json& args, AppState& state) {
+  HttpRequest request = parseHttpRequest(args["request"]);
+  std::optional<HistoryInput> history = readHistoryInput(args);
+  const std::string method = normalizeMethod(request.method);
+  const std::string url = request.url;
+
+  std::optional<std::vector<Cookie>> jar;
+  if (request.options.cookies) {
+    jar = quietly([&] {
+            return state.db.with([](SQLite::Database& db) { return loadJar(db); });
+          }).value_or(std::vector<Cookie>{});
+  }
+
+  CancelFlag flag = state.http.begin(request.execId);
+  TransferOutcome outcome;
+  std::optional<std::string> workerFailure;
+  try {
+    outcome = performTransfer(request, jar, *flag);
+  } catch (const std::exception& e) {
+    workerFailure = e.what();
+  }
+  state.http.end(request.execId, flag);
+  if (workerFailure) {
+    // The transfer itself broke (out of memory): nothing trustworthy to store.
+    throw CommandFailure(
+        httpErrorToJson(HttpError{"internal", *workerFailure, std::nullopt, {}}, std::nullopt));
+  }
+
+  Json jarChanges = nullptr;
+  if (outcome.jarSent && outcome.jarBack) {
+    auto changes = quietly([&] {
+      return state.db.with(
+          [&](SQLite::Database& db) { return mergeJar(db, *outcome.jarSent, *outcome.jarBack); });
+    });
+    if (changes) jarChanges = jarChangesToJson(*changes);
+  }
+
+  if (auto* response = std::get_if<HttpResponse>(&outcome.result)) {
+    state.http.keep(request.execId, response->body);
+    Json meta = responseMetaToJson(*response, std::nullopt, jarChanges);
+    if (history) {
+      HistoryRow row;
+      row.method = method;
+      row.url = url;
+      row.status = response->status;
+      row.durationMs = response->timings.total;
+      row.size = static_cast<std::int64_t>(response->body->size());
+      row.response = dumpJson(meta);
+      row.body = std::string_view(*response->body);
+      if (auto id = recordHistory(state, *history, std::move(row))) meta["historyId"] = *id;
+    }
+    return meta;
+  }
+
+  const HttpError& error = std::get<HttpError>(outcome.result);
+  std::optional<std::int64_t> historyId;
+  if (history && error.kind != "cancelled") {
+    HistoryRow row;
+    row.method = method;
+    row.url = url;
+    if (error.timings) row.durationMs = error.timings->total;
+    row.error = error.message;
+    historyId = recordHistory(state, *history, std::move(row));
+  }
+  throw CommandFailure(httpErrorToJson(error, historyId));
+}
+
+// send_request answers with an HttpError object whatever goes wrong, so the page can always show
+// a kind and a message.
+CommandOutput sendRequestCommand(const Json& args, AppState& state) {
+  try {
+    return sendRequest(args, state);
+  } catch (const CommandFailure&) {
+    throw;
+  } catch (const std::exception& e) {
+    throw CommandFailure(
+        httpErrorToJson(HttpError{"internal", e.what(), std::nullopt, {}}, std::nullopt));
+  }
+}
+
+CommandOutput cancelRequestCommand(const Json& args, AppState& state) {
+  return Json(state.http.cancel(args["execId"].get<std::string>()));
+}
+
+// The body of a finished send: from memory while the store still holds it, else from history.
+SharedBody findBody(const Json& args, AppState& state) {
+  auto execId = args.find("execId");
+  if (execId != args.end() && execId->is_string()) {
+    if (SharedBody body = state.http.find(execId->get<std::string>())) return body;
+  }
+  auto historyId = args.find("historyId");
+  if (historyId == args.end() || historyId->is_null()) throw AppError::notFound("response body");
+  auto id = historyId->get<std::int64_t>();
+  auto stored = state.db.with([&](SQLite::Database& db) { return historyBody(db, id); });
+  if (!stored) throw AppError::notFound("response body");
+  return std::make_shared<const std::string>(std::move(*stored));
+}
+
+CommandOutput responseBodyCommand(const Json& args, AppState& state) {
+  SharedBody body = findBody(args, state);
+  auto pretty = args.find("pretty");
+  if (pretty == args.end() || !pretty->is_boolean() || !pretty->get<bool>()) return Bytes{*body};
+  try {
+    return Bytes{prettyPrintJson(*body)};
+  } catch (const std::exception& e) {
+    throw AppError::message(std::string("Background task failed: ") + e.what());
+  }
+}
+
+CommandOutput saveResponseBodyCommand(const Json& args, AppState& state) {
+  SharedBody body = findBody(args, state);
+  std::string path = args["path"].get<std::string>();
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  if (file == nullptr) throw AppError::io(errno);
+  bool written = std::fwrite(body->data(), 1, body->size(), file) == body->size();
+  int writeError = errno;
+  if (std::fclose(file) != 0 && written) {
+    written = false;
+    writeError = errno;
+  }
+  if (!written) throw AppError::io(writeError);
+  return Json(nullptr);
+}
+
+}  // namespace
+
+void addSendCommands(std::vector<Command>& table) {
+  table.push_back({"send_request",
+                   RunOn::Blocking,
+                   {{"request", ArgType::Object}, {"history", ArgType::Object, true}},
+                   sendRequestCommand});
+  table.push_back(
+      {"cancel_request", RunOn::Inline, {{"execId", ArgType::String}}, cancelRequestCommand});
+  table.push_back({"response_body",
+                   RunOn::Blocking,
+                   {{"execId", ArgType::String, true},
+                    {"historyId", ArgType::Integer, true},
+                    {"pretty", ArgType::Bool, true}},
+                   responseBodyCommand});
+  table.push_back({"save_response_body",
+                   RunOn::Blocking,
+                   {{"execId", ArgType::String, true},
+                    {"historyId", ArgType::Integer, true},
+                    {"path", ArgType::String}},
+                   saveResponseBodyCommand});
+}
+
+}  // namespace qd

@@ -1,0 +1,247 @@
+#include <SQLiteCpp/Statement.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <future>
+#include <sstream>
+
+#include "support/closed_port.h"
+#include "support/gate.h"
+#include "support/loopback_server.h"
+#include "support/test_app.h"
+
+namespace qd {
+namespace {
+
+using test::Gate;
+using test::LoopbackServer;
+
+Json sendArgs(const std::string& url, const std::string& execId, bool withHistory = true) {
+  Json request = {{"method", "GET"},
+                  {"url", url},
+                  {"headers", Json::array()},
+                  {"body", {{"kind", "none"}}},
+                  {"options", {{"cookies", true}}},
+                  {"execId", execId}};
+  Json history = nullptr;
+  if (withHistory) {
+    history = {
+        {"itemId", nullptr}, {"name", "Probe"}, {"request", {{"method", "GET"}, {"url", url}}}};
+  }
+  return {{"request", request}, {"history", history}};
+}
+
+struct SendCommandsTest : ::testing::Test {
+  test::TestApp app;
+  LoopbackServer server;
+  Gate release;
+  Gate streaming;
+
+  void SetUp() override {
+    auto& http = server.http();
+    http.Get("/json", [](const httplib::Request&, httplib::Response& res) {
+      res.set_header("Set-Cookie", "session=abc; Path=/");
+      res.set_content("{\"a\":[1,{}],\"b\":\"x\"}", "application/json");
+    });
+    http.Get("/bytes", [](const httplib::Request& req, httplib::Response& res) {
+      res.set_content(std::string(std::stoul(req.get_param_value("n")), 'z'), "text/plain");
+    });
+    http.Get("/echo-cookie", [](const httplib::Request& req, httplib::Response& res) {
+      res.set_content(req.get_header_value("Cookie"), "text/plain");
+    });
+    http.Get("/drop-cookie", [](const httplib::Request&, httplib::Response& res) {
+      res.set_header("Set-Cookie", "session=; Path=/; Expires=Thu, 01 Jan 1970 00:00:01 GMT");
+      res.set_header("Set-Cookie", "other=1; Path=/");
+      res.set_content("dropped", "text/plain");
+    });
+    http.Get("/slow-body", [this](const httplib::Request&, httplib::Response& res) {
+      res.set_chunked_content_provider("text/plain",
+                                       [this](size_t offset, httplib::DataSink& sink) {
+                                         if (offset == 0) {
+                                           sink.write("first", 5);
+                                           streaming.open();
+                                           return true;
+                                         }
+                                         release.wait();
+                                         sink.done();
+                                         return true;
+                                       });
+    });
+    server.start();
+  }
+
+  void TearDown() override {
+    release.open();
+    server.stop();
+  }
+
+  std::int64_t historyRows() {
+    return app.state->db.with([](SQLite::Database& db) {
+      return db.execAndGet("SELECT COUNT(*) FROM history").getInt64();
+    });
+  }
+
+  Reply body(const Json& args) { return app.router->call("response_body", args); }
+};
+
+TEST_F(SendCommandsTest, SuccessfulSendReturnsMetaStoresHistoryAndKeepsTheBody) {
+  Json meta = app.ok("send_request", sendArgs(server.url("/json"), "e1"));
+  std::vector<std::string> keys;
+  for (auto it = meta.begin(); it != meta.end(); ++it) keys.push_back(it.key());
+  EXPECT_EQ(keys,
+            (std::vector<std::string>{"execId", "status", "statusText", "httpVersion", "headers",
+                                      "url", "remoteAddress", "timings", "bodySize", "headersSize",
+                                      "contentType", "bodyKind", "charset", "redirects", "log",
+                                      "logTruncated", "historyId", "jar"}));
+  EXPECT_EQ(meta["execId"], "e1");
+  EXPECT_EQ(meta["status"], 200);
+  EXPECT_EQ(meta["bodyKind"], "json");
+  EXPECT_EQ(meta["bodySize"], 20);
+  EXPECT_EQ(meta["jar"], (Json{{"saved", 1}, {"removed", 0}}));
+  ASSERT_TRUE(meta["historyId"].is_number_integer());
+
+  Json detail = app.ok("history_get", {{"id", meta["historyId"]}});
+  EXPECT_EQ(detail["entry"]["status"], 200);
+  EXPECT_EQ(detail["entry"]["name"], "Probe");
+  EXPECT_EQ(detail["entry"]["size"], 20);
+  EXPECT_EQ(detail["request"]["url"], server.url("/json"));
+  EXPECT_EQ(detail["hasBody"], true);
+  EXPECT_TRUE(detail["response"]["historyId"].is_null());
+  EXPECT_EQ(detail["response"]["jar"], meta["jar"]);
+
+  Reply raw = body({{"execId", "e1"}, {"historyId", nullptr}, {"pretty", false}});
+  ASSERT_TRUE(raw.ok());
+  EXPECT_EQ(raw.data, "{\"a\":[1,{}],\"b\":\"x\"}");
+  Reply pretty = body({{"execId", "e1"}, {"historyId", nullptr}, {"pretty", true}});
+  EXPECT_EQ(pretty.data, "{\n  \"a\": [\n    1,\n    {}\n  ],\n  \"b\": \"x\"\n}");
+}
+
+TEST_F(SendCommandsTest, CookiesPersistAcrossSendsAndServerDeletionsAreRemoved) {
+  app.ok("send_request", sendArgs(server.url("/json"), "c1"));
+  Json cookies = app.ok("cookies_list");
+  ASSERT_EQ(cookies.size(), 1u);
+  EXPECT_EQ(cookies[0]["name"], "session");
+
+  Json again = app.ok("send_request", sendArgs(server.url("/echo-cookie"), "c2"));
+  EXPECT_EQ(again["jar"], (Json{{"saved", 0}, {"removed", 0}}));
+  EXPECT_EQ(body({{"execId", "c2"}}).data, "session=abc");
+
+  Json dropped = app.ok("send_request", sendArgs(server.url("/drop-cookie"), "c3"));
+  EXPECT_EQ(dropped["jar"], (Json{{"saved", 1}, {"removed", 1}}));
+  cookies = app.ok("cookies_list");
+  ASSERT_EQ(cookies.size(), 1u);
+  EXPECT_EQ(cookies[0]["name"], "other");
+
+  Json off = sendArgs(server.url("/echo-cookie"), "c4");
+  off["request"]["options"]["cookies"] = false;
+  Json meta = app.ok("send_request", off);
+  EXPECT_TRUE(meta["jar"].is_null());
+  EXPECT_EQ(body({{"execId", "c4"}}).data, "");
+}
+
+TEST_F(SendCommandsTest, NoHistoryInputMeansNoRow) {
+  Json meta = app.ok("send_request", sendArgs(server.url("/json"), "n1", false));
+  EXPECT_TRUE(meta["historyId"].is_null());
+  EXPECT_EQ(historyRows(), 0);
+}
+
+TEST_F(SendCommandsTest, FailedConnectIsAnErrorObjectWithAHistoryRow) {
+  test::ClosedPort closed;
+  std::string url = "http://127.0.0.1:" + std::to_string(closed.port()) + "/x";
+  Json error = app.fails("send_request", sendArgs(url, "f1"));
+  ASSERT_TRUE(error.is_object()) << error;
+  EXPECT_EQ(error["kind"], "connect");
+  EXPECT_TRUE(error["timings"].is_object());
+  EXPECT_TRUE(error["log"].is_array());
+  ASSERT_TRUE(error["historyId"].is_number_integer());
+
+  Json detail = app.ok("history_get", {{"id", error["historyId"]}});
+  EXPECT_TRUE(detail["entry"]["status"].is_null());
+  EXPECT_TRUE(detail["entry"]["size"].is_null());
+  EXPECT_EQ(detail["entry"]["error"], error["message"]);
+  EXPECT_EQ(detail["entry"]["durationMs"], error["timings"]["total"]);
+  EXPECT_TRUE(detail["response"].is_null());
+  EXPECT_EQ(detail["hasBody"], false);
+  EXPECT_EQ(app.fails("response_body", {{"execId", "f1"}, {"historyId", error["historyId"]}}),
+            "Not found: response body");
+}
+
+TEST_F(SendCommandsTest, BadRequestsStillFailWithAnErrorObject) {
+  Json args = sendArgs(server.url("/json"), "b1");
+  args["request"]["body"] = {{"kind", "file"}, {"path", "/nonexistent/quenderby/body"}};
+  Json error = app.fails("send_request", args);
+  EXPECT_EQ(error["kind"], "file");
+  EXPECT_TRUE(error["timings"].is_null());
+  EXPECT_TRUE(error["historyId"].is_number_integer());
+
+  args["request"].erase("method");
+  Json malformed = app.fails("send_request", args);
+  ASSERT_TRUE(malformed.is_object()) << malformed;
+  EXPECT_EQ(malformed["kind"], "internal");
+  EXPECT_NE(malformed["message"].get<std::string>().find("method"), std::string::npos);
+}
+
+TEST_F(SendCommandsTest, CancelOneOfTwoConcurrentSends) {
+  auto slow = std::async(std::launch::async, [&] {
+    return app.router->call("send_request", sendArgs(server.url("/slow-body"), "slow"));
+  });
+  ASSERT_TRUE(streaming.wait());
+  Json other = app.ok("send_request", sendArgs(server.url("/json"), "fast"));
+  EXPECT_EQ(other["status"], 200);
+  EXPECT_EQ(app.ok("cancel_request", {{"execId", "fast"}}), false);  // already finished
+  EXPECT_EQ(app.ok("cancel_request", {{"execId", "never-sent"}}), false);
+  EXPECT_EQ(app.ok("cancel_request", {{"execId", "slow"}}), true);
+
+  Reply cancelled = slow.get();
+  ASSERT_FALSE(cancelled.ok());
+  EXPECT_EQ(cancelled.value["kind"], "cancelled");
+  EXPECT_EQ(cancelled.value["message"], "Request cancelled");
+  EXPECT_TRUE(cancelled.value["timings"].is_object());
+  EXPECT_FALSE(cancelled.value["log"].empty());
+  EXPECT_TRUE(cancelled.value["historyId"].is_null());
+  EXPECT_EQ(historyRows(), 1);                                       // the fast one only
+  EXPECT_EQ(app.ok("cancel_request", {{"execId", "slow"}}), false);  // no longer in flight
+}
+
+TEST_F(SendCommandsTest, FinishedStoreEvictsAfter40WhileHistoryKeepsSmallBodies) {
+  Json big = app.ok("send_request", sendArgs(server.url("/bytes?n=2097153"), "big"));
+  Json exact = app.ok("send_request", sendArgs(server.url("/bytes?n=2097152"), "exact"));
+  for (int i = 0; i < 39; ++i) {
+    app.ok("send_request", sendArgs(server.url("/bytes?n=3"), "s" + std::to_string(i)));
+  }
+  // 41 sends: "big" is gone from memory, "exact" is still there.
+  EXPECT_EQ(app.fails("response_body", {{"execId", "big"}}), "Not found: response body");
+  EXPECT_EQ(app.fails("response_body", {{"execId", "big"}, {"historyId", big["historyId"]}}),
+            "Not found: response body");
+  EXPECT_EQ(body({{"execId", "exact"}}).data.size(), 2097152u);
+
+  app.ok("send_request", sendArgs(server.url("/bytes?n=3"), "s39"));
+  EXPECT_EQ(app.fails("response_body", {{"execId", "exact"}}), "Not found: response body");
+  Reply fromHistory = body({{"execId", "exact"}, {"historyId", exact["historyId"]}});
+  ASSERT_TRUE(fromHistory.ok());
+  EXPECT_EQ(fromHistory.data, std::string(2097152, 'z'));
+  Reply byIdOnly = body({{"execId", nullptr}, {"historyId", exact["historyId"]}});
+  EXPECT_EQ(byIdOnly.data.size(), 2097152u);
+  EXPECT_EQ(body({{"execId", "s39"}}).data, "zzz");
+}
+
+TEST_F(SendCommandsTest, SaveResponseBodyWritesTheRawBytes) {
+  app.ok("send_request", sendArgs(server.url("/json"), "save"));
+  test::TempDir dir;
+  std::string path = dir.file("out.json");
+  std::ofstream(path) << "previous content that is longer than the body";
+  EXPECT_TRUE(app.ok("save_response_body", {{"execId", "save"}, {"path", path}}).is_null());
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  EXPECT_EQ(text.str(), "{\"a\":[1,{}],\"b\":\"x\"}");
+
+  EXPECT_EQ(app.fails("save_response_body", {{"execId", "save"}, {"path", dir.file("no/dir/x")}}),
+            "No such file or directory (os error 2)");
+  EXPECT_EQ(app.fails("save_response_body", {{"execId", "unknown"}, {"path", path}}),
+            "Not found: response body");
+}
+
+}  // namespace
+}  // namespace qd
