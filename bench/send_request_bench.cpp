@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-#include "support/loopback_server.h"
+#include "support/raw_http_server.h"
 #include "support/test_app.h"
 
 namespace {
@@ -20,13 +20,13 @@ using Clock = std::chrono::steady_clock;
 constexpr const char* kBody =
     "{\"id\":42,\"name\":\"probe\",\"items\":[1,2,3],\"nested\":{\"ok\":true}}";
 
-void startServer(qd::test::LoopbackServer& server) {
-  server.http().new_task_queue = [] { return new httplib::ThreadPool(64); };
-  server.http().Get("/item", [](const httplib::Request&, httplib::Response& res) {
-    res.set_header("Set-Cookie", "session=abc; Path=/");
-    res.set_content(kBody, "application/json");
-  });
-  server.start();
+// A light single-threaded peer with a deep accept queue, so the server is never the story: every
+// request gets the same small JSON answer and a cookie.
+std::string cannedResponse() {
+  std::string body = kBody;
+  return "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nSet-Cookie: session=abc; Path=/\r\n"
+         "Content-Length: " +
+         std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
 }
 
 qd::Json sendArgs(const std::string& url, const std::string& execId) {
@@ -47,15 +47,14 @@ std::size_t discard(char*, std::size_t size, std::size_t count, void* user) {
 
 void SequentialSendsVsBareCurl(benchmark::State& state) {
   const int n = 2000;
-  qd::test::LoopbackServer server;
-  startServer(server);
+  qd::test::RawHttpServer server(cannedResponse());
   qd::test::TestApp app;
   const std::string url = server.url("/item");
 
   double routerSeconds = 0, bareSeconds = 0;
   int failures = 0;
   for (auto _ : state) {
-    // Warm both paths (libcurl's global set-up, the database file, the server's threads).
+    // Warm both paths (libcurl's global set-up, the database file).
     app.router->call("send_request", sendArgs(url, "warm"));
     auto start = Clock::now();
     for (int i = 0; i < n; ++i) {
@@ -87,8 +86,7 @@ BENCHMARK(SequentialSendsVsBareCurl)->Iterations(1)->UseManualTime()->Unit(bench
 
 void ConcurrentSends200(benchmark::State& state) {
   const int n = 200;
-  qd::test::LoopbackServer server;
-  startServer(server);
+  qd::test::RawHttpServer server(cannedResponse());
   qd::test::TestApp app;
   const std::string url = server.url("/item");
 

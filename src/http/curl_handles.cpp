@@ -13,9 +13,9 @@ void initCurlOnce() {
 
 }  // namespace
 
-CurlEasy::CurlEasy() : handle_((initCurlOnce(), curl_easy_init())) {}
+EasyHandle::EasyHandle() : handle_((initCurlOnce(), curl_easy_init())) {}
 
-CurlEasy::~CurlEasy() {
+EasyHandle::~EasyHandle() {
   if (handle_ != nullptr) curl_easy_cleanup(handle_);
 }
 

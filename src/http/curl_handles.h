@@ -9,19 +9,19 @@ namespace qd {
 
 // Owners of libcurl's C handles: one owner per handle, move-only, released in the destructor.
 
-class CurlEasy {
+class EasyHandle {
  public:
   // A fresh easy handle (libcurl's global set-up runs once before the first). get() is null when
   // libcurl could not allocate one.
-  CurlEasy();
-  ~CurlEasy();
-  CurlEasy(CurlEasy&& other) noexcept : handle_(std::exchange(other.handle_, nullptr)) {}
-  CurlEasy& operator=(CurlEasy&& other) noexcept {
+  EasyHandle();
+  ~EasyHandle();
+  EasyHandle(EasyHandle&& other) noexcept : handle_(std::exchange(other.handle_, nullptr)) {}
+  EasyHandle& operator=(EasyHandle&& other) noexcept {
     std::swap(handle_, other.handle_);
     return *this;
   }
-  CurlEasy(const CurlEasy&) = delete;
-  CurlEasy& operator=(const CurlEasy&) = delete;
+  EasyHandle(const EasyHandle&) = delete;
+  EasyHandle& operator=(const EasyHandle&) = delete;
 
   CURL* get() const { return handle_; }
 

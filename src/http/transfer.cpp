@@ -253,7 +253,7 @@ TransferOutcome performTransfer(const HttpRequest& request,
     return outcome;
   }
 
-  CurlEasy easy;
+  EasyHandle easy;
   if (easy.get() == nullptr) {
     outcome.result = beforeExchange("internal", curl_easy_strerror(CURLE_OUT_OF_MEMORY));
     return outcome;

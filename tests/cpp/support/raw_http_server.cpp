@@ -16,7 +16,7 @@ RawHttpServer::RawHttpServer(std::string response) : response_(std::move(respons
   addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   socklen_t len = sizeof addr;
   if (listener_ < 0 || bind(listener_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
-      listen(listener_, 16) != 0 ||
+      listen(listener_, 1024) != 0 ||
       getsockname(listener_, reinterpret_cast<sockaddr*>(&addr), &len) != 0) {
     if (listener_ >= 0) close(listener_);
     throw std::runtime_error("cannot listen on loopback");
