@@ -3,11 +3,11 @@
 
 #include "commands/app_state.h"
 #include "commands/command_table.h"
+#include "db/documents/request_data.h"
 #include "http/cookie_jar.h"
 #include "http/history_store.h"
 #include "http/http_request.h"
 #include "http/pretty_printer.h"
-#include "http/stored_request.h"
 #include "http/transfer.h"
 #include "lib/app_error.h"
 
@@ -35,7 +35,14 @@ std::optional<HistoryInput> readHistoryInput(const Json& args) {
   input.itemId = optionalText(*it, "itemId");
   input.name = optionalText(*it, "name");
   auto request = it->find("request");
-  input.requestText = dumpJson(readStoredRequest(request == it->end() ? "" : dumpJson(*request)));
+  // The draft as a request document, written the canonical way; a draft the reader rejects is
+  // recorded as the default request rather than costing the send its history row.
+  try {
+    input.requestText =
+        (request == it->end() ? RequestData() : RequestData::fromJson(*request)).toText();
+  } catch (const AppError&) {
+    input.requestText = RequestData().toText();
+  }
   return input;
 }
 
