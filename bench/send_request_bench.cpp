@@ -10,6 +10,9 @@
 #include <thread>
 #include <vector>
 
+#include "http/cookie_jar.h"
+#include "http/history_store.h"
+#include "http/transfer.h"
 #include "support/raw_http_server.h"
 #include "support/test_app.h"
 
@@ -51,15 +54,16 @@ void SequentialSendsVsBareCurl(benchmark::State& state) {
   qd::test::TestApp app;
   const std::string url = server.url("/item");
 
-  double routerSeconds = 0, bareSeconds = 0;
+  double routerSeconds = 0, bareSeconds = 0, engineSeconds = 0, databaseSeconds = 0;
   int failures = 0;
+  std::string firstFailure;
   for (auto _ : state) {
     // Warm both paths (libcurl's global set-up, the database file).
     app.router->call("send_request", sendArgs(url, "warm"));
     auto start = Clock::now();
     for (int i = 0; i < n; ++i) {
       qd::Reply reply = app.router->call("send_request", sendArgs(url, "e" + std::to_string(i)));
-      if (!reply.ok()) ++failures;
+      if (!reply.ok() && failures++ == 0) firstFailure = reply.body();
     }
     routerSeconds = std::chrono::duration<double>(Clock::now() - start).count();
 
@@ -68,17 +72,55 @@ void SequentialSendsVsBareCurl(benchmark::State& state) {
       CURL* h = curl_easy_init();
       std::string body;
       curl_easy_setopt(h, CURLOPT_URL, url.c_str());
+      curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);  // as the engine: no signal calls per transfer
       curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, discard);
       curl_easy_setopt(h, CURLOPT_WRITEDATA, &body);
-      if (curl_easy_perform(h) != CURLE_OK) ++failures;
+      CURLcode code = curl_easy_perform(h);
+      if (code != CURLE_OK && failures++ == 0) firstFailure = curl_easy_strerror(code);
       curl_easy_cleanup(h);
     }
     bareSeconds = std::chrono::duration<double>(Clock::now() - start).count();
+
+    // The transfer engine alone (no router, database or JSON), to show where the time goes.
+    qd::HttpRequest request;
+    request.method = "GET";
+    request.url = url;
+    request.execId = "engine";
+    std::atomic<bool> cancel{false};
+    start = Clock::now();
+    for (int i = 0; i < n; ++i) {
+      auto outcome = qd::performTransfer(request, std::vector<qd::Cookie>{}, cancel);
+      if (!std::holds_alternative<qd::HttpResponse>(outcome.result) && failures++ == 0) {
+        firstFailure = std::get<qd::HttpError>(outcome.result).message;
+      }
+    }
+    engineSeconds = std::chrono::duration<double>(Clock::now() - start).count();
+
+    // The database work of a send alone: cookie load, cookie merge, history row.
+    std::string responseText(2500, 'r');
+    start = Clock::now();
+    for (int i = 0; i < n; ++i) {
+      auto jar = app.state->db.with([](SQLite::Database& db) {
+        return qd::inTransaction(db, [&] { return qd::loadJar(db); });
+      });
+      app.state->db.with([&](SQLite::Database& db) { return qd::mergeJar(db, jar, jar); });
+      qd::HistoryRow row;
+      row.method = "GET";
+      row.url = url;
+      row.status = 200;
+      row.request = "{}";
+      row.response = responseText;
+      row.body = std::string_view(kBody);
+      app.state->db.with([&](SQLite::Database& db) { return qd::insertHistory(db, row); });
+    }
+    databaseSeconds = std::chrono::duration<double>(Clock::now() - start).count();
     state.SetIterationTime(routerSeconds);
   }
-  if (failures > 0) state.SkipWithError("some requests failed");
+  if (failures > 0) state.SkipWithError(("some requests failed, first: " + firstFailure).c_str());
   state.counters["router_ms"] = routerSeconds * 1e3;
   state.counters["bare_curl_ms"] = bareSeconds * 1e3;
+  state.counters["engine_only_ms"] = engineSeconds * 1e3;
+  state.counters["database_only_ms"] = databaseSeconds * 1e3;
   state.counters["router_per_send_us"] = routerSeconds / n * 1e6;
   state.counters["ratio_vs_bare"] = routerSeconds / bareSeconds;  // target <= 1.3
 }

@@ -74,7 +74,10 @@ CommandOutput sendRequest(const Json& args, AppState& state) {
   std::optional<std::vector<Cookie>> jar;
   if (request.options.cookies) {
     jar = quietly([&] {
-            return state.db.with([](SQLite::Database& db) { return loadJar(db); });
+            // One transaction for the purge and the read: each costs file-lock system calls.
+            return state.db.with([](SQLite::Database& db) {
+              return inTransaction(db, [&] { return loadJar(db); });
+            });
           }).value_or(std::vector<Cookie>{});
   }
 

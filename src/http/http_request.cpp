@@ -98,7 +98,10 @@ std::uint64_t unsignedOption(const Json& options, const char* key, std::uint64_t
                              std::uint64_t max) {
   const Json* v = member(options, key, false, "");
   if (v == nullptr) return fallback;
-  if (!v->is_number_unsigned() || v->get<std::uint64_t>() > max) {
+  // Parsed text gives non-negative integers the unsigned type, values built in code the signed one.
+  bool nonNegative =
+      v->is_number_unsigned() || (v->is_number_integer() && v->get<std::int64_t>() >= 0);
+  if (!nonNegative || v->get<std::uint64_t>() > max) {
     badRequest("invalid value for `" + std::string(key) + "`: expected a non-negative integer");
   }
   return v->get<std::uint64_t>();

@@ -22,7 +22,7 @@ Json sendArgs(const std::string& url, const std::string& execId, bool withHistor
                   {"url", url},
                   {"headers", Json::array()},
                   {"body", {{"kind", "none"}}},
-                  {"options", {{"cookies", true}}},
+                  {"options", {{"cookies", true}, {"timeoutMs", 60000}}},
                   {"execId", execId}};
   Json history = nullptr;
   if (withHistory) {
