@@ -14,6 +14,7 @@ std::vector<Command> commandTable() {
   addVariableCommands(table);
   addExportCommands(table);
   addSendCommands(table);
+  addImportCommands(table);
   return table;
 }
 

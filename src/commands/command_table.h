@@ -19,5 +19,6 @@ void addEnvironmentCommands(std::vector<Command>& table);
 void addVariableCommands(std::vector<Command>& table);
 void addExportCommands(std::vector<Command>& table);
 void addSendCommands(std::vector<Command>& table);
+void addImportCommands(std::vector<Command>& table);
 
 }  // namespace qd

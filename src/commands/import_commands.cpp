@@ -1,0 +1,44 @@
+#include "commands/app_state.h"
+#include "commands/command_table.h"
+#include "lib/app_error.h"
+#include "postman/import_run.h"
+
+namespace qd {
+
+namespace {
+
+std::vector<std::string> pathList(const Json& paths) {
+  std::vector<std::string> out;
+  out.reserve(paths.size());
+  for (const auto& path : paths) {
+    if (!path.is_string()) {
+      throw AppError::message(std::string("invalid type: ") + jsonTypeName(path) +
+                              ", expected a string at `paths`");
+    }
+    out.push_back(path.get<std::string>());
+  }
+  return out;
+}
+
+// The language is read before the database lock is taken: the two are never held together.
+CommandOutput importPathsCommand(const Json& args, AppState& state) {
+  auto paths = pathList(args["paths"]);
+  Lang lang = state.language.get();
+  return state.db.with([&](SQLite::Database& db) { return postman::importPaths(db, lang, paths); });
+}
+
+CommandOutput importTextCommand(const Json& args, AppState& state) {
+  const auto& text = args["text"].get_ref<const std::string&>();
+  Lang lang = state.language.get();
+  return state.db.with([&](SQLite::Database& db) { return postman::importText(db, lang, text); });
+}
+
+}  // namespace
+
+void addImportCommands(std::vector<Command>& table) {
+  table.push_back(
+      {"import_paths", RunOn::Blocking, {{"paths", ArgType::Array}}, importPathsCommand});
+  table.push_back({"import_text", RunOn::Blocking, {{"text", ArgType::String}}, importTextCommand});
+}
+
+}  // namespace qd

@@ -1,0 +1,79 @@
+#pragma once
+
+#include <SQLiteCpp/Database.h>
+
+#include <cstdint>
+#include <map>
+#include <set>
+#include <string>
+#include <string_view>
+#include <unordered_set>
+#include <vector>
+
+#include "lib/json.h"
+#include "lib/language.h"
+
+namespace qd::postman {
+
+inline constexpr std::size_t kMaxWarnings = 300;
+inline constexpr std::size_t kMaxExamples = 3;
+// " › " joins the names of a location and an archive with its entries.
+inline constexpr std::string_view kLocationSeparator = " \u203A ";
+
+struct UnsupportedFeature {
+  std::string note;
+  std::uint64_t count = 0;
+  std::vector<std::string> examples;
+};
+
+// Everything one import run collects on its way, and the transaction it writes through.
+class ImportContext {
+ public:
+  // Loads the Postman ids of the stored collections; db must already be inside the run's
+  // transaction.
+  ImportContext(SQLite::Database& db, Lang lang);
+
+  SQLite::Database& db() { return db_; }
+  Lang lang() const { return lang_; }
+
+  std::string text(const LocalizedText& message) const;
+  std::string text(const LocalizedText& message, std::string_view key,
+                   std::string_view value) const;
+
+  void addSkipped(std::string_view source, std::string reason);
+  void addWarning(std::string_view location, std::string message);
+  void addUnsupported(const std::string& feature, std::uint64_t amount, const LocalizedText& note,
+                      std::string_view location);
+  // Records a request that carried settings this program does not know.
+  void addRequestSettings(const std::vector<std::string>& keys, std::string_view location);
+  // True when the id was already known (stored or seen earlier in this run).
+  bool markPostmanId(const std::string& id);
+
+  void addCollection(Json entry) { collections_.push_back(std::move(entry)); }
+  void addEnvironment(Json entry) { environments_.push_back(std::move(entry)); }
+  void countDocument() { ++documents_; }
+
+  const std::string& sourceName() const { return sourceName_; }
+  void setSourceName(std::string name) { sourceName_ = std::move(name); }
+
+  Json report() const;
+
+ private:
+  SQLite::Database& db_;
+  Lang lang_;
+  Json collections_ = Json::array();
+  Json environments_ = Json::array();
+  Json skipped_ = Json::array();
+  Json warnings_ = Json::array();
+  // Byte order of the localized feature names is the report's order within a rank.
+  std::map<std::string, UnsupportedFeature> unsupported_;
+  std::uint64_t requestSettingsCount_ = 0;
+  std::set<std::string> requestSettingsKeys_;
+  std::vector<std::string> requestSettingsExamples_;
+  std::uint64_t warningsTruncated_ = 0;
+  std::uint64_t documents_ = 0;
+  std::string sourceName_;
+  std::unordered_set<std::string> knownPostmanIds_;
+};
+
+}  // namespace qd::postman

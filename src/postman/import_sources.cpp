@@ -1,0 +1,267 @@
+#include "postman/import_sources.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <vector>
+
+#include "lib/app_error.h"
+#include "postman/classify.h"
+#include "postman/collection_import.h"
+#include "postman/environment_import.h"
+#include "postman/import_messages.h"
+#include "postman/text_rules.h"
+#include "postman/zip_archive.h"
+
+namespace qd::postman {
+
+namespace {
+
+// The chosen folder is depth 0; folders six levels below it are still read.
+constexpr int kMaxFolderDepth = 7;
+
+std::string osErrorText(int errnum) {
+  return AppError::io(errnum).text();
+}
+
+// The last component of a chosen path as the user would call it; the whole path when there is
+// none (the root, or a path ending in "..").
+std::string chosenName(const std::string& path) {
+  std::string_view p = path;
+  while (p.size() > 1 && p.back() == '/') p.remove_suffix(1);
+  auto slash = p.rfind('/');
+  std::string_view last = slash == std::string_view::npos ? p : p.substr(slash + 1);
+  if (last.empty() || last == ".." || last == "." || last == "/") return utf8Lossy(path);
+  return utf8Lossy(last);
+}
+
+bool isDirectory(const std::string& path) {
+  struct stat info {};
+  return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+struct FdCloser {
+  int fd;
+  ~FdCloser() {
+    if (fd >= 0) ::close(fd);
+  }
+};
+
+void importFile(ImportContext& ctx, const std::string& path, const std::string& source,
+                bool insideFolder) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0) {
+    ctx.addSkipped(source, ctx.text(msg::kCannotReadFile, "e", osErrorText(errno)));
+    return;
+  }
+  if (static_cast<std::uint64_t>(info.st_size) > kMaxFileSize) {
+    if (!insideFolder) ctx.addSkipped(source, ctx.text(msg::kFileTooLarge));
+    return;
+  }
+  FdCloser file{::open(path.c_str(), O_RDONLY | O_CLOEXEC)};
+  if (file.fd < 0) {
+    ctx.addSkipped(source, ctx.text(msg::kCannotReadFile, "e", osErrorText(errno)));
+    return;
+  }
+  std::string bytes;
+  bytes.reserve(static_cast<std::size_t>(info.st_size));
+  char buffer[64 * 1024];
+  while (true) {
+    ssize_t n = ::read(file.fd, buffer, sizeof buffer);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      ctx.addSkipped(source, ctx.text(msg::kCannotReadFile, "e", osErrorText(errno)));
+      return;
+    }
+    if (n == 0) break;
+    // The file may grow after the size check; never hold more than the limit.
+    if (bytes.size() + static_cast<std::size_t>(n) > kMaxFileSize) {
+      if (!insideFolder) ctx.addSkipped(source, ctx.text(msg::kFileTooLarge));
+      return;
+    }
+    bytes.append(buffer, static_cast<std::size_t>(n));
+  }
+  importBytes(ctx, source, bytes, insideFolder, 0);
+}
+
+void walkFolder(ImportContext& ctx, const std::string& folder, const std::string& base,
+                const std::string& relative, int depth) {
+  if (depth >= kMaxFolderDepth) return;
+  std::string source = base + "/" + utf8Lossy(relative);
+  DIR* dir = ::opendir(folder.c_str());
+  if (dir == nullptr) {
+    ctx.addSkipped(source, ctx.text(msg::kCannotReadFolder, "e", osErrorText(errno)));
+    return;
+  }
+  std::vector<std::string> names;
+  while (dirent* entry = ::readdir(dir)) {
+    std::string_view name = entry->d_name;
+    if (name == "." || name == "..") continue;
+    names.emplace_back(name);
+  }
+  ::closedir(dir);
+  // Byte order, so an export's files are applied in the same order on every machine.
+  std::sort(names.begin(), names.end());
+  for (const auto& name : names) {
+    if (name.front() == '.' || name == "node_modules") continue;
+    std::string path = folder + "/" + name;
+    std::string childRelative = relative.empty() ? name : relative + "/" + name;
+    if (isDirectory(path)) {
+      walkFolder(ctx, path, base, childRelative, depth + 1);
+    } else {
+      importFile(ctx, path, base + "/" + utf8Lossy(childRelative), true);
+    }
+  }
+}
+
+bool looksLikeZip(std::string_view bytes) {
+  return bytes.size() >= 4 && bytes.substr(0, 4) == std::string_view("PK\x03\x04", 4);
+}
+
+bool skippedEntryName(const std::string& name) {
+  if (name.empty()) return true;
+  if (name.back() == '/' || name.back() == '\\') return true;
+  if (name.rfind("__MACOSX/", 0) == 0) return true;
+  auto slash = name.rfind('/');
+  std::string_view last = slash == std::string::npos ? std::string_view(name)
+                                                     : std::string_view(name).substr(slash + 1);
+  return last.empty() || last.front() == '.';
+}
+
+void importArchive(ImportContext& ctx, const std::string& source, std::string_view bytes,
+                   int zipLevel) {
+  auto opened = ZipArchive::open(bytes);
+  if (auto* error = std::get_if<std::string>(&opened)) {
+    ctx.addSkipped(source, ctx.text(msg::kCannotOpenZip, "e", *error));
+    return;
+  }
+  const auto& archive = std::get<ZipArchive>(opened);
+  struct ReadEntry {
+    std::string source;
+    std::string bytes;
+  };
+  // Every entry is read before the first is imported: a broken archive shows all its problems
+  // together, and no half-read entry reaches the database.
+  std::vector<ReadEntry> entries;
+  std::uint64_t count = archive.entryCount();
+  for (std::uint64_t index = 0; index < count; ++index) {
+    auto info = archive.info(index);
+    if (auto* error = std::get_if<std::string>(&info)) {
+      ctx.addSkipped(source + std::string(kLocationSeparator) + "#" + std::to_string(index),
+                     ctx.text(msg::kCannotReadArchive, "e", *error));
+      continue;
+    }
+    const auto& entry = std::get<ZipEntryInfo>(info);
+    if (skippedEntryName(entry.name)) continue;
+    std::string entrySource = source + std::string(kLocationSeparator) + entry.name;
+    if (entry.size > kMaxFileSize) {
+      ctx.addSkipped(entrySource, ctx.text(msg::kFileTooLarge));
+      continue;
+    }
+    auto data = archive.read(index, kMaxFileSize);
+    if (data.index() == 1) {
+      ctx.addSkipped(entrySource, ctx.text(msg::kCannotUnpack, "e", std::get<1>(data)));
+      continue;
+    }
+    entries.push_back({std::move(entrySource), std::move(std::get<0>(data))});
+  }
+  for (auto& entry : entries) {
+    importBytes(ctx, entry.source, entry.bytes, true, zipLevel + 1);
+    // Entries are large; let each go as soon as it has been imported.
+    std::string().swap(entry.bytes);
+  }
+}
+
+void dispatchDocument(ImportContext& ctx, const std::string& source, const Classified& found) {
+  ctx.setSourceName(source);
+  switch (found.kind) {
+    case DocumentKind::Collection:
+      importCollection(ctx, *found.object);
+      break;
+    case DocumentKind::Environment:
+      importEnvironment(ctx, *found.object, false);
+      break;
+    case DocumentKind::Globals:
+      importEnvironment(ctx, *found.object, true);
+      break;
+    case DocumentKind::V1Collection:
+      ctx.addSkipped(source, ctx.text(msg::kV1Collection));
+      break;
+    case DocumentKind::V1DataDump:
+      ctx.addSkipped(source, ctx.text(msg::kV1Dump));
+      break;
+    case DocumentKind::DataDumpIndex:
+      break;
+    case DocumentKind::Unrecognised:
+      ctx.addSkipped(source, ctx.text(msg::kNotPostman));
+      break;
+  }
+}
+
+void dispatch(ImportContext& ctx, const std::string& source, const Json& value) {
+  if (!value.is_array()) {
+    dispatchDocument(ctx, source, classify(value));
+    return;
+  }
+  std::vector<Classified> recognised;
+  for (const auto& element : value) {
+    Classified found = classify(element);
+    if (found.kind != DocumentKind::Unrecognised) recognised.push_back(found);
+  }
+  if (recognised.empty()) {
+    ctx.addSkipped(source, ctx.text(msg::kNotPostman));
+    return;
+  }
+  std::size_t number = 0;
+  for (const auto& found : recognised) {
+    dispatchDocument(ctx, source + " [" + std::to_string(++number) + "]", found);
+  }
+}
+
+}  // namespace
+
+void importPath(ImportContext& ctx, const std::string& path) {
+  std::string name = chosenName(path);
+  if (isDirectory(path)) {
+    walkFolder(ctx, path, name, "", 0);
+  } else {
+    importFile(ctx, path, name, false);
+  }
+}
+
+void importBytes(ImportContext& ctx, const std::string& source, std::string_view bytes,
+                 bool insideFolder, int zipLevel) {
+  if (looksLikeZip(bytes)) {
+    if (zipLevel >= 2) {
+      ctx.addSkipped(source, ctx.text(msg::kNestedArchive));
+      return;
+    }
+    importArchive(ctx, source, bytes, zipLevel);
+    return;
+  }
+  std::string_view text = bytes;
+  if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
+  auto first = text.find_first_not_of(" \t\n\r");
+  if (first == std::string_view::npos || (text[first] != '{' && text[first] != '[')) {
+    if (!insideFolder) ctx.addSkipped(source, ctx.text(msg::kNotJsonOrZip));
+    return;
+  }
+  ctx.countDocument();
+  Json value;
+  try {
+    value = parseJson(text);
+  } catch (const AppError& error) {
+    std::string reason = error.text();
+    constexpr std::string_view kPrefix = "Invalid JSON: ";
+    if (reason.rfind(kPrefix, 0) == 0) reason.erase(0, kPrefix.size());
+    ctx.addSkipped(source, ctx.text(msg::kBrokenJson, "e", reason));
+    return;
+  }
+  dispatch(ctx, source, value);
+}
+
+}  // namespace qd::postman
