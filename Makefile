@@ -3,6 +3,8 @@ JOBS ?= 2
 BUILD_RELEASE := build
 BUILD_DEBUG := build-debug
 BUILD_BENCH := build-bench
+BUILD_FUZZ := build-fuzz
+FUZZ_TIME ?= 60
 CMAKE_COMMON := -G Ninja -DCMAKE_EXPORT_COMPILE_COMMANDS=ON
 
 .PHONY: deps ui build build-debug run serve test test-cpp test-ui test-e2e test-gtk bench fmt fuzz clean
@@ -48,6 +50,15 @@ bench: deps ui
 	cmake -S . -B $(BUILD_BENCH) $(CMAKE_COMMON) -DCMAKE_BUILD_TYPE=Release -DQD_BUILD_BENCH=ON -DQD_BUILD_TESTS=OFF
 	cmake --build $(BUILD_BENCH) -j$(JOBS)
 	bash bench/run.sh $(BUILD_BENCH)
+
+# Runs the importer's fuzz target for FUZZ_TIME seconds; findings land in fuzz-out/.
+fuzz: $(if $(wildcard ui/dist/index.html),,ui)
+	CC=clang-14 CXX=clang++-14 cmake -S . -B $(BUILD_FUZZ) $(CMAKE_COMMON) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DQD_BUILD_FUZZ=ON -DQD_WITH_GTK=OFF -DQD_BUILD_TESTS=OFF
+	cmake --build $(BUILD_FUZZ) -j$(JOBS) --target import_fuzz
+	mkdir -p fuzz-out/import
+	./$(BUILD_FUZZ)/import_fuzz -max_total_time=$(FUZZ_TIME) -max_len=65536 -dict=tests/fuzz/import.dict \
+	  -artifact_prefix=fuzz-out/ fuzz-out/import tests/fixtures/postman
 
 fmt:
 	find src tests bench -name '*.cpp' -o -name '*.h' | xargs clang-format -i
