@@ -53,7 +53,7 @@ bench: deps ui
 
 # Runs the importer's fuzz target for FUZZ_TIME seconds; findings land in fuzz-out/.
 fuzz: $(if $(wildcard ui/dist/index.html),,ui)
-	CC=clang-14 CXX=clang++-14 cmake -S . -B $(BUILD_FUZZ) $(CMAKE_COMMON) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	CC=clang-14 CXX=clang++-14 cmake -S . -B $(BUILD_FUZZ) $(CMAKE_COMMON) -DCMAKE_BUILD_TYPE=Debug \
 	  -DQD_BUILD_FUZZ=ON -DQD_WITH_GTK=OFF -DQD_BUILD_TESTS=OFF
 	cmake --build $(BUILD_FUZZ) -j$(JOBS) --target import_fuzz
 	mkdir -p fuzz-out/import

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <optional>
 #include <vector>
 
 #include "lib/app_error.h"
@@ -116,6 +117,46 @@ void walkFolder(ImportContext& ctx, const std::string& folder, const std::string
       importFile(ctx, path, base + "/" + utf8Lossy(childRelative), true);
     }
   }
+}
+
+// Nesting limit of a document. Every reader and writer of a JSON value walks it recursively, and
+// locations grow with each folder level; no Postman export comes anywhere near this depth.
+constexpr std::size_t kMaxJsonDepth = 128;
+
+// The offset of the first bracket that opens a level deeper than the limit, ignoring strings.
+std::optional<std::size_t> tooDeepAt(std::string_view text) {
+  std::size_t depth = 0;
+  bool inString = false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    char c = text[i];
+    if (inString) {
+      if (c == '\\') {
+        ++i;
+      } else if (c == '"') {
+        inString = false;
+      }
+    } else if (c == '"') {
+      inString = true;
+    } else if (c == '{' || c == '[') {
+      if (++depth > kMaxJsonDepth) return i;
+    } else if ((c == '}' || c == ']') && depth > 0) {
+      --depth;
+    }
+  }
+  return std::nullopt;
+}
+
+std::string positionText(std::string_view text, std::size_t offset) {
+  std::size_t line = 1, column = 1;
+  for (std::size_t i = 0; i < offset; ++i) {
+    if (text[i] == '\n') {
+      ++line;
+      column = 1;
+    } else {
+      ++column;
+    }
+  }
+  return "line " + std::to_string(line) + " column " + std::to_string(column);
 }
 
 bool looksLikeZip(std::string_view bytes) {
@@ -251,6 +292,11 @@ void importBytes(ImportContext& ctx, const std::string& source, std::string_view
     return;
   }
   ctx.countDocument();
+  if (auto deep = tooDeepAt(text)) {
+    ctx.addSkipped(source, ctx.text(msg::kBrokenJson, "e",
+                                    "recursion limit exceeded at " + positionText(text, *deep)));
+    return;
+  }
   Json value;
   try {
     value = parseJson(text);

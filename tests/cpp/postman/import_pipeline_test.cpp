@@ -113,6 +113,15 @@ TEST(ImportPipeline, EmptyArrayAndBrokenJsonCountAsDocuments) {
   std::string reason = broken["skipped"][0]["reason"];
   EXPECT_EQ(reason.rfind("Broken JSON: ", 0), 0u) << reason;
   EXPECT_NE(reason.find("line 1 column 2"), std::string::npos) << reason;
+
+  // Nesting is bounded: deeper documents are refused before anything walks them.
+  auto nested = [](int depth) { return std::string(depth, '[') + std::string(depth, ']'); };
+  EXPECT_EQ(importText(app, nested(128))["skipped"][0]["reason"],
+            "Not a Postman collection or environment");
+  EXPECT_EQ(importText(app, "\n" + nested(129))["skipped"][0]["reason"],
+            "Broken JSON: recursion limit exceeded at line 2 column 129");
+  EXPECT_EQ(importText(app, R"({"a": "[[[[", "b": 1})")["skipped"][0]["reason"],
+            "Not a Postman collection or environment");
 }
 
 TEST(ImportPipeline, ArrayElementsAreNumberedAmongTheRecognisedOnes) {
