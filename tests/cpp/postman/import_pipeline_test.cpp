@@ -224,6 +224,23 @@ TEST(ImportPipeline, DamagedArchivesAndEntriesAreReported) {
   EXPECT_EQ(report["skipped"][0]["source"], "Pasted text › a.json");
   EXPECT_EQ(report["skipped"][0]["reason"], "Cannot unpack: CRC error");
 
+  // An entry whose directory record claims more than 256 MiB is refused before it is read, also
+  // inside an archive that sits in a chosen folder.
+  std::string big = makeZip({{"big.json", coll, true}, {"ok.json", coll, true}});
+  auto central = big.find(std::string("PK\x01\x02", 4));
+  ASSERT_NE(central, std::string::npos);
+  const unsigned char claimed[4] = {0x01, 0x00, 0x00, 0x10};  // 0x10000001 bytes
+  big.replace(central + 24, 4, reinterpret_cast<const char*>(claimed), 4);
+  TempDir dir;
+  writeFile(dir.file("big.zip"), big);
+  Json oversized = app.ok("import_paths", Json{{"paths", {dir.path()}}});
+  std::string folder = fs::path(dir.path()).filename().string();
+  EXPECT_EQ(
+      oversized["skipped"],
+      Json::array({skipped(folder + "/big.zip › big.json", "The file is larger than 256 MB")}));
+  EXPECT_EQ(collectionSources(oversized),
+            (std::vector<std::string>{folder + "/big.zip › ok.json"}));
+
   Json truncated = importText(app, zip.substr(0, 40));
   ASSERT_EQ(truncated["skipped"].size(), 1u);
   std::string reason = truncated["skipped"][0]["reason"];
