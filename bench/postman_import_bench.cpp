@@ -77,7 +77,7 @@ std::string generateCollection(const std::string& name, int folders, int request
         {"schema", "https://schema.getpostman.com/json/collection/v2.1.0/collection.json"}}},
       {"item", std::move(items)},
       {"variable", Json::array({Json{{"key", "baseUrl"}, {"value", "https://api.example.test"}}})}};
-  return dumpJsonPretty(collection);
+  return dumpJson(collection);
 }
 
 // The process's peak resident set since the last reset, in bytes (Linux).
