@@ -13,7 +13,7 @@ PACKAGES=(
   # desktop window
   libgtk-3-dev libwebkit2gtk-4.1-dev
   # tests and benchmarks
-  libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth chromium webkit2gtk-driver
+  libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth chromium webkit2gtk-driver xdotool
   curl jq minisign nghttp2-server python3
 )
 

@@ -1,0 +1,45 @@
+#include "shell/gtk/desktop_main.h"
+
+#include <gtk/gtk.h>
+
+#include "lib/app_error.h"
+#include "lib/version.h"
+#include "shell/gtk/desktop_window.h"
+
+namespace qd {
+
+namespace {
+
+constexpr const char* kTestingFlag = "--testing";
+
+}  // namespace
+
+bool isDesktopArgument(const std::string& arg) {
+  return arg == kTestingFlag;
+}
+
+int runDesktop(int argc, char** argv) {
+  DesktopOptions options;
+  for (int i = 1; i < argc; ++i) {
+    if (std::string(argv[i]) == kTestingFlag) options.testing = true;
+  }
+  if (!options.testing) {
+    // These would open WebKit's remote inspector to anyone on the machine.
+    g_unsetenv("WEBKIT_INSPECTOR_SERVER");
+    g_unsetenv("WEBKIT_INSPECTOR_HTTP_SERVER");
+  }
+  g_set_prgname("quenderby");
+  g_set_application_name(kAppName);
+  // main() has already read the arguments; GTK gets none of them.
+  int gtkArgc = 1;
+  char* gtkArgvData[] = {argv[0], nullptr};
+  char** gtkArgv = gtkArgvData;
+  if (!gtk_init_check(&gtkArgc, &gtkArgv)) throw AppError::message("cannot open the display");
+
+  DesktopWindow window(options);
+  window.start();
+  gtk_main();
+  return 0;
+}
+
+}  // namespace qd
