@@ -3,3 +3,6 @@
 set -euo pipefail
 build="${1:?usage: bench/run.sh <builddir>}"
 "$build/quenderby_bench" --benchmark_counters_tabular=true
+# The desktop window against Debian's Chromium in --app mode showing the same page from the serve
+# face: launch to first paint, and the memory of each whole process tree.
+xvfb-run -a node --experimental-websocket bench/desktop_vs_chromium.mjs "$build/quenderby"

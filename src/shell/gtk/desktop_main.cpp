@@ -11,6 +11,7 @@ namespace qd {
 namespace {
 
 constexpr const char* kTestingFlag = "--testing";
+constexpr const char* kReportFirstPaintFlag = "--report-first-paint";
 
 }  // namespace
 
@@ -21,7 +22,9 @@ bool isDesktopArgument(const std::string& arg) {
 int runDesktop(int argc, char** argv) {
   DesktopOptions options;
   for (int i = 1; i < argc; ++i) {
-    if (std::string(argv[i]) == kTestingFlag) options.testing = true;
+    std::string arg = argv[i];
+    if (arg == kTestingFlag) options.testing = true;
+    if (arg == kReportFirstPaintFlag) options.reportFirstPaint = true;
   }
   if (!options.testing) {
     // These would open WebKit's remote inspector to anyone on the machine.

@@ -8,7 +8,7 @@ namespace qd {
 // start-up fails.
 int runDesktop(int argc, char** argv);
 
-// Flags only the desktop face understands ("--testing").
+// Flags only the desktop face understands ("--testing", "--report-first-paint").
 bool isDesktopArgument(const std::string& arg);
 
 }  // namespace qd

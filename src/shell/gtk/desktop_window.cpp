@@ -1,5 +1,6 @@
 #include "shell/gtk/desktop_window.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "commands/command_table.h"
@@ -154,6 +155,9 @@ void DesktopWindow::createWebView() {
 
   g_signal_connect(view_, "decide-policy", G_CALLBACK(onDecidePolicy), this);
   g_signal_connect(view_, "context-menu", G_CALLBACK(onContextMenu), this);
+  if (options_.reportFirstPaint) {
+    g_signal_connect(view_, "load-changed", G_CALLBACK(onLoadChanged), this);
+  }
   gtk_box_pack_start(box_, GTK_WIDGET(view_), TRUE, TRUE, 0);
 
   events_ = std::make_unique<PageEvents>(state_->events, view_);
@@ -263,7 +267,7 @@ std::map<std::string, PlatformCall> DesktopWindow::platformCalls() {
 void DesktopWindow::onDestroy(GtkWidget*, gpointer data) {
   auto* self = static_cast<DesktopWindow*>(data);
   self->closed_ = true;
-  gtk_main_quit();
+  if (gtk_main_level() > 0) gtk_main_quit();  // not yet running when start-up failed
 }
 
 gboolean DesktopWindow::onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision,
@@ -307,6 +311,31 @@ gboolean DesktopWindow::onContextMenu(WebKitWebView*, WebKitContextMenu* menu, G
   }
   g_list_free(items);
   return webkit_context_menu_get_n_items(menu) == 0;  // TRUE: nothing left to show
+}
+
+void DesktopWindow::onLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer) {
+  if (event != WEBKIT_LOAD_FINISHED) return;
+  // The page's own paint timing, so the figure compares with any other browser's.
+  static const char* const kFirstPaint = R"js(
+    const name = 'first-contentful-paint';
+    const entry = performance.getEntriesByName(name)[0] || await new Promise((resolve) => {
+      new PerformanceObserver((list) => {
+        const found = list.getEntriesByName(name)[0];
+        if (found) resolve(found);
+      }).observe({ type: 'paint', buffered: true });
+    });
+    return performance.timeOrigin + entry.startTime;)js";
+  webkit_web_view_call_async_javascript_function(
+      view, kFirstPaint, -1, nullptr, nullptr, nullptr, nullptr,
+      [](GObject* source, GAsyncResult* result, gpointer) {
+        JSCValue* value = webkit_web_view_call_async_javascript_function_finish(
+            WEBKIT_WEB_VIEW(source), result, nullptr);
+        if (value == nullptr) return;
+        std::printf("first-paint %.1f\n", jsc_value_to_double(value));
+        std::fflush(stdout);
+        g_object_unref(value);
+      },
+      nullptr);
 }
 
 void DesktopWindow::onAutomationStarted(WebKitWebContext*, WebKitAutomationSession* session,

@@ -20,6 +20,8 @@ namespace qd {
 struct DesktopOptions {
   // Allows the web inspector and WebDriver automation; never on for users.
   bool testing = false;
+  // Prints "first-paint <epoch ms>" once the page has painted content (start-up benchmark).
+  bool reportFirstPaint = false;
 };
 
 // The main window ("main"): the native menu over the web view that shows the page. Brings the
@@ -46,6 +48,7 @@ class DesktopWindow {
                                  gpointer);
   static gboolean onContextMenu(WebKitWebView*, WebKitContextMenu*, GdkEvent*, WebKitHitTestResult*,
                                 gpointer);
+  static void onLoadChanged(WebKitWebView*, WebKitLoadEvent, gpointer);
   static void onAutomationStarted(WebKitWebContext*, WebKitAutomationSession*, gpointer);
   static WebKitWebView* onAutomationWebView(WebKitAutomationSession*, gpointer);
 
