@@ -52,7 +52,11 @@ std::string generateCollection(const std::string& name, int folders, int request
             {"query", Json::array({Json{{"key", "page"}, {"value", std::to_string(r)}},
                                    Json{{"key", "limit"}, {"value", "50"}}})},
             {"variable", Json::array({Json{{"key", "itemId"}, {"value", id}}})}}},
-          {"description", "Creates or reads the item " + id + " of the folder."}};
+          {"description", "Creates or reads the item " + id +
+                              " of the folder. Send it after the login request: the token "
+                              "variable comes from there. The owner must exist, and the tags "
+                              "are replaced as a whole, not merged. Answers 200 with the item, "
+                              "404 when the folder is gone and 409 on a name clash."}};
       Json element = {
           {"name", "Request " + id},
           {"event",
@@ -90,9 +94,22 @@ std::int64_t highWaterMark() {
   return 0;
 }
 
-void resetHighWaterMark() {
-  std::ofstream clear("/proc/self/clear_refs");
-  clear << "5";
+std::int64_t residentNow() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind("VmRSS:", 0) == 0) return std::stoll(line.substr(6)) * 1024;
+  }
+  return 0;
+}
+
+// Returns false where the kernel refuses the reset: the peak is then the whole process's.
+bool resetHighWaterMark() {
+  {
+    std::ofstream clear("/proc/self/clear_refs");
+    clear << "5";
+  }
+  return highWaterMark() <= residentNow() + (1 << 20);
 }
 
 // Reads {"ms": ..., "maxRssMb": ...} from the Node loader; nullopt when Node or the package is
@@ -161,10 +178,11 @@ void runImport(benchmark::State& state, const std::string& path, double inputMb,
                std::size_t expectedCollections) {
   double totalMs = 0;
   std::int64_t peak = 0;
+  bool peakOfImport = true;
   for (auto _ : state) {
     state.PauseTiming();
     auto app = std::make_unique<test::TestApp>();
-    resetHighWaterMark();
+    peakOfImport = resetHighWaterMark() && peakOfImport;
     state.ResumeTiming();
     auto start = Clock::now();
     Json report = app->ok("import_paths", Json{{"paths", {path}}});
@@ -183,6 +201,7 @@ void runImport(benchmark::State& state, const std::string& path, double inputMb,
   state.counters["peak_mb"] = static_cast<double>(peak) / 1e6;
   state.counters["peak_over_input"] = static_cast<double>(peak) / 1e6 / inputMb;
   state.counters["mb_per_s"] = inputMb / (oursMs / 1000);
+  if (!peakOfImport) state.SetLabel("peak_mb is the process high-water mark (no reset here)");
 }
 
 void BM_PostmanImportCollection(benchmark::State& state) {
