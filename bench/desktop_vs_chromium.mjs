@@ -1,8 +1,10 @@
 // Start-up and memory of the desktop window beside Debian's Chromium in --app mode showing the same
 // page from the serve face. Needs a display (bench/run.sh uses xvfb-run).
 //   node --experimental-websocket bench/desktop_vs_chromium.mjs <path to quenderby>
-// First paint: the page's own paint timing (performance.timeOrigin + first-contentful-paint)
-// minus the moment the process was launched, in both browsers. Memory: PSS and RSS summed over
+// First paint minus the moment the process was launched. Chromium: the page's own paint timing
+// (performance.timeOrigin + first-contentful-paint). WebKitGTK records no paint entries, so the
+// desktop window reports the frame after the page's first rendered content, which is never
+// earlier than its real first paint (the comparison leans against the desktop window). Memory: PSS and RSS summed over
 // the whole process tree (the app with its WebKit processes; Chromium with all of its
 // processes) after 5 s idle. Each side is launched once to warm the disk cache and profile, then
 // measured RUNS times; the medians are compared. Chromium reaches nothing but 127.0.0.1.
@@ -201,11 +203,13 @@ async function runChromium(url, profile) {
       }
     }, 'Chromium to open its debugging port');
     const origin = new URL(url).origin;
-    const target = await waitFor(async () => {
+    // The token address redirects once to the page itself; evaluate in the page that stays.
+    const paintedAt = await waitFor(async () => {
       const list = await (await fetch(`http://127.0.0.1:${port}/json/list`)).json();
-      return list.find((t) => t.type === 'page' && t.url.startsWith(origin));
+      const target = list.find((t) => t.type === 'page' && t.url.startsWith(origin));
+      if (!target) return undefined;
+      return cdpEvaluate(target.webSocketDebuggerUrl, firstPaintExpression).catch(() => undefined);
     }, 'the page in Chromium');
-    const paintedAt = await cdpEvaluate(target.webSocketDebuggerUrl, firstPaintExpression);
     await sleep(IDLE_MS);
     return { firstPaintMs: paintedAt - launched, ...treeMemory(child.pid) };
   } finally {

@@ -16,7 +16,7 @@ constexpr const char* kReportFirstPaintFlag = "--report-first-paint";
 }  // namespace
 
 bool isDesktopArgument(const std::string& arg) {
-  return arg == kTestingFlag;
+  return arg == kTestingFlag || arg == kReportFirstPaintFlag;
 }
 
 int runDesktop(int argc, char** argv) {

@@ -314,23 +314,36 @@ gboolean DesktopWindow::onContextMenu(WebKitWebView*, WebKitContextMenu* menu, G
 }
 
 void DesktopWindow::onLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer) {
-  if (event != WEBKIT_LOAD_FINISHED) return;
-  // The page's own paint timing, so the figure compares with any other browser's.
+  if (event != WEBKIT_LOAD_COMMITTED) return;
+  // WebKitGTK records no paint timing entries, so this waits for the page's first rendered
+  // content and the frame after it: never earlier than the real first paint.
   static const char* const kFirstPaint = R"js(
-    const name = 'first-contentful-paint';
-    const entry = performance.getEntriesByName(name)[0] || await new Promise((resolve) => {
-      new PerformanceObserver((list) => {
-        const found = list.getEntriesByName(name)[0];
-        if (found) resolve(found);
-      }).observe({ type: 'paint', buffered: true });
+    await new Promise((resolve) => {
+      const ready = () => {
+        const root = document.getElementById('root');
+        return root !== null && root.childElementCount > 0;
+      };
+      if (ready()) return resolve();
+      new MutationObserver((_, observer) => {
+        if (ready()) {
+          observer.disconnect();
+          resolve();
+        }
+      }).observe(document, { childList: true, subtree: true });
     });
-    return performance.timeOrigin + entry.startTime;)js";
+    await new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve)));
+    return Date.now();)js";
   webkit_web_view_call_async_javascript_function(
       view, kFirstPaint, -1, nullptr, nullptr, nullptr, nullptr,
       [](GObject* source, GAsyncResult* result, gpointer) {
+        GError* error = nullptr;
         JSCValue* value = webkit_web_view_call_async_javascript_function_finish(
-            WEBKIT_WEB_VIEW(source), result, nullptr);
-        if (value == nullptr) return;
+            WEBKIT_WEB_VIEW(source), result, &error);
+        if (value == nullptr) {
+          std::fprintf(stderr, "first paint not measured: %s\n", error ? error->message : "?");
+          g_clear_error(&error);
+          return;
+        }
         std::printf("first-paint %.1f\n", jsc_value_to_double(value));
         std::fflush(stdout);
         g_object_unref(value);

@@ -123,8 +123,8 @@ void SchemeHandler::onRequest(WebKitURISchemeRequest* request, gpointer data) {
     finish(request, errorResponse(404, "Not found"));
     return;
   }
-  std::string path = webkit_uri_scheme_request_get_path(request);
-  if (path.empty()) path = "/";
+  const char* rawPath = webkit_uri_scheme_request_get_path(request);
+  std::string path = rawPath != nullptr && rawPath[0] != '\0' ? rawPath : "/";
   if (path.rfind(kIpcPrefix, 0) == 0) {
     self->serveIpc(request, path.substr(std::strlen(kIpcPrefix)));
   } else {
