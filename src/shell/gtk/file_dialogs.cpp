@@ -79,17 +79,17 @@ FileDialogOptions fileDialogOptionsFromJson(const Json& args) {
   if (filters != args.end() && filters->is_array()) {
     for (const auto& filter : *filters) {
       if (!filter.is_object()) continue;
-      FileFilterSpec spec;
-      spec.name = stringMember(filter, "name");
+      FileFilterSpec wanted;
+      wanted.name = stringMember(filter, "name");
       auto extensions = filter.find("extensions");
       if (extensions != filter.end() && extensions->is_array()) {
         for (const auto& extension : *extensions) {
           if (extension.is_string() && !extension.get<std::string>().empty()) {
-            spec.extensions.push_back(extension.get<std::string>());
+            wanted.extensions.push_back(extension.get<std::string>());
           }
         }
       }
-      if (!spec.extensions.empty()) options.filters.push_back(std::move(spec));
+      if (!wanted.extensions.empty()) options.filters.push_back(std::move(wanted));
     }
   }
   return options;
