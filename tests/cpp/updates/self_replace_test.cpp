@@ -70,7 +70,8 @@ TEST(SelfReplaceTest, RestartExecsWithTheSameArgumentsAndNoLeakedDescriptors) {
   std::string script = dir.file("quenderby");
   writeTextFile(script,
                 "#!/bin/sh\n"
-                "printf '%s\\n' \"$@\"\n"
+                // printf with no arguments would still print one empty line.
+                "for arg in \"$@\"; do printf '%s\\n' \"$arg\"; done\n"
                 "if [ -e /proc/$$/fd/57 ]; then echo leaked; else echo closed; fi\n");
   ::chmod(script.c_str(), 0755);
 
