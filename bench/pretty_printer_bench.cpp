@@ -1,5 +1,9 @@
-// The pretty-printer on a 100 MB JSON document, as ratios against `jq .` and against a plain copy
-// of the same bytes, measured in one run.
+// The pretty-printer on a 100 MB JSON document, as ratios against `jq .` and against plain copies
+// of the same bytes, measured in one run. A fraction_of_copy_* counter is the printer's speed over
+// one copy's: copy_fresh copies into a new std::string (new memory, first-touch page faults on
+// small pages), copy_output_alloc into a buffer obtained and grown exactly as the printer's output
+// is (the same up-front reservation and huge-page advice), memcpy_warm into memory already
+// touched (no page faults: the plain cost of moving the bytes).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -8,6 +12,7 @@
 #include <fstream>
 #include <string>
 
+#include "http/output_buffer.h"
 #include "http/pretty_printer.h"
 #include "support/temp_dir.h"
 
@@ -55,7 +60,8 @@ void PrettyPrinter100MB(benchmark::State& state) {
   const std::string path = dir.file("doc.json");
   std::ofstream(path, std::ios::binary) << doc;
 
-  double printSeconds = 0, copySeconds = 0, warmCopySeconds = 0, jqSeconds = 0;
+  double printSeconds = 0, copySeconds = 0, allocCopySeconds = 0, warmCopySeconds = 0;
+  double jqSeconds = 0;
   std::size_t outputBytes = 0;
   for (auto _ : state) {
     printSeconds = bestSeconds(3, [&] {
@@ -65,6 +71,12 @@ void PrettyPrinter100MB(benchmark::State& state) {
     });
     copySeconds = bestSeconds(3, [&] {
       std::string copy(doc);
+      benchmark::DoNotOptimize(copy.data());
+    });
+    allocCopySeconds = bestSeconds(3, [&] {
+      qd::OutputBuffer out(doc.size() + doc.size() / 4);
+      out.append(doc.data(), doc.size());
+      std::string copy = out.take();
       benchmark::DoNotOptimize(copy.data());
     });
     std::string target(doc.size(), '\0');
@@ -80,13 +92,18 @@ void PrettyPrinter100MB(benchmark::State& state) {
   }
   if (outputBytes == doc.size()) state.SkipWithError("the printer gave the document up");
   state.counters["input_MB"] = static_cast<double>(doc.size()) / 1e6;
+  state.counters["output_MB"] = static_cast<double>(outputBytes) / 1e6;
   state.counters["print_ms"] = printSeconds * 1e3;
   state.counters["copy_ms"] = copySeconds * 1e3;
+  state.counters["copy_output_alloc_ms"] = allocCopySeconds * 1e3;
   state.counters["memcpy_warm_ms"] = warmCopySeconds * 1e3;
   state.counters["jq_ms"] = jqSeconds * 1e3;
   state.counters["print_GBps"] = static_cast<double>(doc.size()) / printSeconds / 1e9;
-  state.counters["x_faster_than_jq"] = jqSeconds / printSeconds;    // target >= 60
-  state.counters["fraction_of_copy"] = copySeconds / printSeconds;  // target >= 0.1
+  state.counters["x_faster_than_jq"] = jqSeconds / printSeconds;  // target >= 60
+  // Target >= 0.1 of a plain copy; the strictest reading is against memcpy_warm.
+  state.counters["fraction_of_copy_fresh"] = copySeconds / printSeconds;
+  state.counters["fraction_of_copy_output_alloc"] = allocCopySeconds / printSeconds;
+  state.counters["fraction_of_memcpy_warm"] = warmCopySeconds / printSeconds;
 }
 BENCHMARK(PrettyPrinter100MB)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 

@@ -1,302 +1,255 @@
 #include "http/pretty_printer.h"
 
-#include <sys/mman.h>
-
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstring>
-#include <vector>
+#include <string>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#include "http/json_block_classifier.h"
+#include "http/json_string_mask.h"
+#include "http/output_buffer.h"
 
 namespace qd {
 
 namespace {
 
-enum ByteClass : unsigned char { kBad, kSpace, kQuote, kComma, kColon, kOpen, kClose, kToken };
+// Blocks classified per call: 1 KiB of input, whose bits stay in L1 until they are walked.
+constexpr std::size_t kBatchBlocks = 16;
 
-struct ClassTable {
-  ByteClass of[256];
-  constexpr ClassTable() : of() {
-    for (int c = 0; c < 256; ++c) {
-      ByteClass k = kBad;
-      if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '+' ||
-          c == '-' || c == '.') {
-        k = kToken;
-      }
-      of[c] = k;
-    }
-    of[static_cast<unsigned char>(' ')] = kSpace;
-    of[static_cast<unsigned char>('\t')] = kSpace;
-    of[static_cast<unsigned char>('\n')] = kSpace;
-    of[static_cast<unsigned char>('\r')] = kSpace;
-    of[static_cast<unsigned char>('"')] = kQuote;
-    of[static_cast<unsigned char>(',')] = kComma;
-    of[static_cast<unsigned char>(':')] = kColon;
-    of[static_cast<unsigned char>('[')] = kOpen;
-    of[static_cast<unsigned char>('{')] = kOpen;
-    of[static_cast<unsigned char>(']')] = kClose;
-    of[static_cast<unsigned char>('}')] = kClose;
+// Input read before the output's final size is first foreseen, and its bytes moved once to a
+// buffer that fits them all; the estimate is checked again each time the input read doubles.
+constexpr std::size_t kFirstEstimate = 64 * 1024;
+
+// Copies n bytes. Most runs between two events are short (keys, numbers, short values): they
+// take one fixed 32-byte copy, when the bytes after them may be read, and the room after
+// `to` (OutputBuffer::kSlack) may be scribbled on. Longer runs go in 32-byte pieces, the last
+// overlapping the one before.
+inline void copyRun(char* to, const char* from, std::size_t n, const char* fromEnd) {
+  if (n <= 32 && fromEnd - from >= 32) {
+    std::memcpy(to, from, 32);
+  } else if (n >= 32) {
+    std::size_t i = 0;
+    for (; i + 32 <= n; i += 32) std::memcpy(to + i, from + i, 32);
+    if (i < n) std::memcpy(to + n - 32, from + n - 32, 32);
+  } else {
+    std::memcpy(to, from, n);
   }
-};
-
-constexpr ClassTable kClasses;
-
-inline ByteClass classOf(const char* p) {
-  return kClasses.of[static_cast<unsigned char>(*p)];
 }
 
-// First '"' or '\\' in [p, end), or end. Strings are most of a typical document, so this is
-// where the time goes: sixteen bytes per step instead of one.
-inline const char* findQuoteOrBackslash(const char* p, const char* end) {
-#if defined(__SSE2__)
-  const __m128i quote = _mm_set1_epi8('"');
-  const __m128i backslash = _mm_set1_epi8('\\');
-  while (end - p >= 16) {
-    __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    int mask = _mm_movemask_epi8(
-        _mm_or_si128(_mm_cmpeq_epi8(chunk, quote), _mm_cmpeq_epi8(chunk, backslash)));
-    if (mask != 0) return p + __builtin_ctz(static_cast<unsigned>(mask));
-    p += 16;
-  }
-#endif
-  while (p < end && *p != '"' && *p != '\\') ++p;
-  return p;
+// What a colon becomes, readable for a fixed 32-byte copy.
+constexpr char kColon[32] = ": ";
+
+inline bool isSpace(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\r';
 }
-
-// Large buffers on Linux: ask for transparent huge pages. First-touch page faults are most of
-// the cost of writing a fresh buffer of hundreds of megabytes; 2 MiB pages make them rare.
-void preferHugePages(char* data, std::size_t size) {
-#if defined(__linux__) && defined(MADV_HUGEPAGE)
-  constexpr std::uintptr_t kHuge = std::uintptr_t{1} << 21;
-  if (size < 2 * kHuge) return;
-  auto begin = (reinterpret_cast<std::uintptr_t>(data) + kHuge - 1) & ~(kHuge - 1);
-  auto end = (reinterpret_cast<std::uintptr_t>(data) + size) & ~(kHuge - 1);
-  if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
-#else
-  (void)data;
-  (void)size;
-#endif
-}
-
-// The output: one buffer written through a raw cursor. Every write first reserves what it needs.
-// The string's size runs ahead of the cursor (it is cut back at the end); growing it reserves
-// capacity geometrically but extends the size in modest steps, so pages are touched only as
-// they are about to be written.
-class Output {
- public:
-  explicit Output(std::size_t initial) {
-    initial = std::max<std::size_t>(initial, 64);
-    buffer_.reserve(initial);
-    preferHugePages(buffer_.data(), buffer_.capacity());
-    buffer_.resize(initial);
-    cursor_ = buffer_.data();
-    limit_ = cursor_ + buffer_.size();
-  }
-
-  // Room for n bytes plus kSlack more, which writers may scribble on (fixed-size copies are
-  // cheaper than exact ones) before the cursor moves past them.
-  static constexpr std::size_t kSlack = 64;
-  void reserve(std::size_t n) {
-    if (static_cast<std::size_t>(limit_ - cursor_) < n + kSlack) grow(n + kSlack);
-  }
-  char* cursor() { return cursor_; }
-  void advance(std::size_t n) { cursor_ += n; }
-  // Callers reserve first.
-  void put(char c) { *cursor_++ = c; }
-  void put(const char* data, std::size_t n) {
-    std::memcpy(cursor_, data, n);
-    cursor_ += n;
-  }
-
-  std::string take() {
-    buffer_.resize(static_cast<std::size_t>(cursor_ - buffer_.data()));
-    return std::move(buffer_);
-  }
-
- private:
-  void grow(std::size_t n) {
-    std::size_t used = static_cast<std::size_t>(cursor_ - buffer_.data());
-    std::size_t step = std::max<std::size_t>(buffer_.size() / 16, 4096);
-    std::size_t size = used + std::max(n, step);
-    if (size > buffer_.capacity()) {
-      // A new buffer by hand, so its pages get the advice before the old bytes land in them.
-      std::string bigger;
-      bigger.reserve(std::max(size, buffer_.capacity() * 2));
-      preferHugePages(bigger.data(), bigger.capacity());
-      bigger.resize(size);
-      std::memcpy(bigger.data(), buffer_.data(), used);
-      buffer_.swap(bigger);
-    } else {
-      buffer_.resize(size);
-    }
-    cursor_ = buffer_.data() + used;
-    limit_ = buffer_.data() + buffer_.size();
-  }
-
-  std::string buffer_;
-  char* cursor_;
-  char* limit_;
-};
 
 // ",\n" followed by enough spaces for the deepest indentation seen so far: a comma's line break
 // and every other line break are both a prefix of one text.
 class Indent {
  public:
   Indent() : text_(",\n" + std::string(256, ' ')) {}
-  // LF and 2 × depth spaces, after a comma when asked.
-  void write(Output& out, std::size_t depth, bool comma) {
+
+  // Writes LF and 2 × depth spaces at `to`, after a comma when asked, and returns the end. `to`
+  // has room for them plus OutputBuffer::kSlack.
+  char* write(char* to, std::size_t depth, bool comma) {
     std::size_t n = 1 + 2 * depth + (comma ? 1 : 0);
-    const char* from = text_.data() + (comma ? 0 : 1);
-    out.reserve(n);
-    if (n <= Output::kSlack) {
-      std::memcpy(out.cursor(), from, Output::kSlack);
+    if (n <= 32) {
+      std::memcpy(to, text_.data() + (comma ? 0 : 1), 32);
+    } else if (n <= OutputBuffer::kSlack) {
+      std::memcpy(to, text_.data() + (comma ? 0 : 1), OutputBuffer::kSlack);
     } else {
       if (text_.size() < n + 1) text_.resize(2 * n, ' ');
-      from = text_.data() + (comma ? 0 : 1);
-      std::memcpy(out.cursor(), from, n);
+      std::memcpy(to, text_.data() + (comma ? 0 : 1), n);
     }
-    out.advance(n);
+    return to + n;
   }
+
+  // ",\n" and at least 30 spaces.
+  const char* commaLine() const { return text_.data(); }
 
  private:
   std::string text_;
 };
 
-// Copies the string that starts at p (its opening quote) through its closing quote; returns the
-// position after it, or nullptr when the string never ends.
-inline const char* copyString(const char* p, const char* end, Output& out) {
-  out.reserve(1);
-  out.put('"');
-  const char* q = p + 1;
-  for (;;) {
-#if defined(__SSE2__)
-    if (end - q >= 16) {
-      // Store the whole block, then keep only the bytes before the first quote or backslash.
-      out.reserve(16);
-      __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(out.cursor()), chunk);
-      int mask = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(chunk, _mm_set1_epi8('"')),
-                                                _mm_cmpeq_epi8(chunk, _mm_set1_epi8('\\'))));
-      if (mask == 0) {
-        q += 16;
-        out.advance(16);
-        continue;
-      }
-      int k = __builtin_ctz(static_cast<unsigned>(mask));
-      q += k;
-      out.advance(static_cast<std::size_t>(k));
-    } else {
-      const char* stop = findQuoteOrBackslash(q, end);
-      std::size_t n = static_cast<std::size_t>(stop - q);
-      out.reserve(n);
-      out.put(q, n);
-      q = stop;
-      if (q >= end) return nullptr;
+// Walks the input's blocks in order. Between two events (structural bytes and runs of
+// whitespace outside strings) every byte is written as it is, so string bodies and tokens are
+// copied in bulk; whether they were fit to be (stray bytes, unterminated strings) is settled
+// from the blocks' bits.
+class Printer {
+ public:
+  explicit Printer(std::string_view input)
+      : begin_(input.data()),
+        end_(input.data() + input.size()),
+        pos_(begin_),
+        out_(input.size() + input.size() / 4),
+        closers_(64, '\0') {}
+
+  // False when the input is not JSON-like; the output is then of no use.
+  bool run();
+  std::string take() { return out_.take(); }
+
+ private:
+  bool walk(const char* block, const JsonBlockBits& bits);
+  void copyRest();
+  void foreseeOutput(const char* read);
+
+  const char* const begin_;
+  const char* const end_;
+  const char* pos_;  // first input byte neither written nor dropped yet
+  OutputBuffer out_;
+  Indent indent_;
+  std::string closers_;  // closers_[0, depth_) is the stack of expected closing brackets
+  std::size_t depth_ = 0;
+  JsonStringMask strings_;
+  std::uint64_t stray_ = 0;  // any stray byte seen outside a string
+};
+
+bool Printer::run() {
+  const std::size_t wholeBlocks = static_cast<std::size_t>(end_ - begin_) / kJsonBlockSize;
+  JsonBlockBits bits[kBatchBlocks];
+  const char* block = begin_;
+  std::size_t nextEstimate = kFirstEstimate;
+  for (std::size_t done = 0; done < wholeBlocks;) {
+    const std::size_t n = std::min(kBatchBlocks, wholeBlocks - done);
+    classifyJsonBlocks(block, n, bits);
+    for (std::size_t i = 0; i < n; ++i, block += kJsonBlockSize) {
+      if (!walk(block, bits[i])) return false;
     }
-#else
-    const char* stop = findQuoteOrBackslash(q, end);
-    std::size_t n = static_cast<std::size_t>(stop - q);
-    out.reserve(n);
-    out.put(q, n);
-    q = stop;
-    if (q >= end) return nullptr;
-#endif
-    if (*q == '"') {
-      out.reserve(1);
-      out.put('"');
-      return q + 1;
+    if (stray_ != 0) return false;
+    done += n;
+    if (static_cast<std::size_t>(block - begin_) >= nextEstimate) {
+      foreseeOutput(block);
+      nextEstimate *= 2;
     }
-    // A backslash escapes the next byte, whatever it is (a quote included).
-    if (end - q < 2) return nullptr;
-    out.reserve(2);
-    out.put(q, 2);
-    q += 2;
   }
+  if (block < end_) {
+    // The last, partial block, padded with spaces: dropped outside a string, and inside one the
+    // string never ends, so the input is given back anyway.
+    const std::size_t rest = static_cast<std::size_t>(end_ - block);
+    char padded[kJsonBlockSize];
+    std::memset(padded, ' ', sizeof padded);
+    std::memcpy(padded, block, rest);
+    JsonBlockBits last;
+    classifyJsonBlocks(padded, 1, &last);
+    last.space &= (std::uint64_t{1} << rest) - 1;
+    if (!walk(block, last)) return false;
+  }
+  if (stray_ != 0 || depth_ != 0 || strings_.inString()) return false;
+  copyRest();
+  return true;
+}
+
+bool Printer::walk(const char* block, const JsonBlockBits& bits) {
+  const std::uint64_t outside = ~strings_.next(bits.quote, bits.backslash);
+  stray_ |= bits.stray & outside;
+  const std::uint64_t spaces = bits.space & outside;
+  std::uint64_t events = (bits.structural & outside) | (spaces & ~(spaces << 1));
+  if (events == 0) return true;
+
+  // The state lives in locals: every store through a char pointer may alias the members, so the
+  // compiler would reload (and wait for) them after each byte written.
+  const char* const end = end_;
+  const char* pos = pos_;
+  std::size_t depth = depth_;
+  char* to = out_.cursor();
+  char* limit = out_.limit();
+  const char* commaLine = indent_.commaLine();
+  while (events != 0) {
+    const int at = std::countr_zero(events);
+    events &= events - 1;
+    const char* p = block + at;
+    if (p < pos) continue;  // taken already by an empty pair's look-ahead
+
+    // Room for the gap and the longest thing an event writes (an opener, LF and the deeper
+    // indentation), and for fixed-size copies past them.
+    const std::size_t gap = static_cast<std::size_t>(p - pos);
+    const std::size_t need = gap + 2 * depth + 4 + OutputBuffer::kSlack;
+    if (static_cast<std::size_t>(limit - to) < need) [[unlikely]] {
+      out_.commit(to);
+      to = out_.room(need);
+      limit = out_.limit();
+    }
+    copyRun(to, pos, gap, end);
+    to += gap;
+
+    const char c = *p;
+    if (c == ',' || c == ':') {
+      // Nearly every event: one fixed copy of ": " or of ",\n" and the indentation.
+      const bool comma = c == ',';
+      if (comma && depth == 0) return false;
+      const std::size_t n = comma ? 2 + 2 * depth : 2;
+      if (n <= 32) {
+        std::memcpy(to, comma ? commaLine : kColon, 32);
+        to += n;
+      } else {
+        to = indent_.write(to, depth, true);
+        commaLine = indent_.commaLine();
+      }
+      pos = p + 1;
+      continue;
+    }
+    switch (c) {
+      case '[':
+      case '{': {
+        const char closer = static_cast<char>(c + 2);  // ']' and '}' follow their openers by two
+        const char* next = p + 1;
+        while (next < end && isSpace(*next)) ++next;
+        *to++ = c;
+        if (next < end && *next == closer) {
+          *to++ = closer;
+          pos = next + 1;
+          break;
+        }
+        if (depth + 1 >= closers_.size()) closers_.resize(2 * closers_.size());
+        closers_[depth++] = closer;
+        to = indent_.write(to, depth, false);
+        commaLine = indent_.commaLine();
+        pos = p + 1;
+        break;
+      }
+      case ']':
+      case '}':
+        if (depth == 0 || closers_[depth - 1] != c) return false;
+        --depth;
+        to = indent_.write(to, depth, false);
+        *to++ = c;
+        pos = p + 1;
+        break;
+      default:  // the first of a run of whitespace, all of it dropped
+        pos = p + std::countr_one(spaces >> at);
+        break;
+    }
+  }
+  out_.commit(to);
+  pos_ = pos;
+  depth_ = depth;
+  return true;
+}
+
+void Printer::copyRest() {
+  const std::size_t n = static_cast<std::size_t>(end_ - pos_);
+  char* to = out_.room(n);
+  std::memcpy(to, pos_, n);
+  out_.commit(to + n);
+  pos_ = end_;
+}
+
+// Extends the output now, while it holds little, to what the whole input will need at the rate
+// seen so far (with a margin), rather than moving it all once the end is near.
+void Printer::foreseeOutput(const char* read) {
+  const double rate = static_cast<double>(out_.size()) / static_cast<double>(read - begin_);
+  const double total = rate * static_cast<double>(end_ - begin_) * 1.0625 + 4096;
+  if (total > static_cast<double>(out_.capacity()))
+    out_.expectTotal(static_cast<std::size_t>(total));
 }
 
 }  // namespace
 
 std::string prettyPrintJson(std::string_view input) {
-  const char* p = input.data();
-  const char* const end = p + input.size();
-  Output out(input.size() + input.size() / 4);
-  Indent indent;
-  std::vector<char> closers;
-  std::size_t depth = 0;
-  auto giveUp = [&] { return std::string(input); };
-
-  while (p < end) {
-    switch (classOf(p)) {
-      case kSpace:
-        ++p;
-        while (p < end && classOf(p) == kSpace) ++p;
-        break;
-
-      case kQuote:
-        p = copyString(p, end, out);
-        if (p == nullptr) return giveUp();
-        break;
-
-      case kComma:
-        if (closers.empty()) return giveUp();
-        indent.write(out, depth, true);
-        ++p;
-        break;
-
-      case kColon:
-        out.reserve(2);
-        out.put(": ", 2);
-        ++p;
-        break;
-
-      case kOpen: {
-        char closer = *p == '[' ? ']' : '}';
-        const char* q = p + 1;
-        while (q < end && classOf(q) == kSpace) ++q;
-        out.reserve(2);
-        out.put(*p);
-        if (q < end && *q == closer) {
-          out.put(closer);
-          p = q + 1;
-          break;
-        }
-        closers.push_back(closer);
-        ++depth;
-        indent.write(out, depth, false);
-        ++p;
-        break;
-      }
-
-      case kClose:
-        if (closers.empty() || closers.back() != *p) return giveUp();
-        closers.pop_back();
-        --depth;
-        indent.write(out, depth, false);
-        out.reserve(1);
-        out.put(*p);
-        ++p;
-        break;
-
-      case kToken: {
-        const char* q = p + 1;
-        while (q < end && classOf(q) == kToken) ++q;
-        if (q < end && classOf(q) == kBad) return giveUp();
-        std::size_t n = static_cast<std::size_t>(q - p);
-        out.reserve(n);
-        out.put(p, n);
-        p = q;
-        break;
-      }
-
-      case kBad:
-        return giveUp();
-    }
-  }
-  if (!closers.empty()) return giveUp();
-  return out.take();
+  Printer printer(input);
+  if (!printer.run()) return std::string(input);
+  return printer.take();
 }
 
 }  // namespace qd

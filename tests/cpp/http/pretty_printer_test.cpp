@@ -170,3 +170,151 @@ TEST(PrettyPrinter, MatchesThePlainRulesOnGeneratedDocuments) {
 
 }  // namespace
 }  // namespace qd
+
+#include <random>
+
+namespace qd {
+namespace {
+
+// A compact document with every kind of byte the printer treats apart: escapes (a quote, a
+// backslash, runs of them), structural bytes and whitespace inside strings, empty pairs with and
+// without whitespace, non-ASCII text, control bytes inside a string, and numbers.
+const std::string kTemplate =
+    "{\"id\":12,\"s\":\"a\\\"b\\\\\",\"t\":\"x , : [ ] { } \\\\\\\"\",\"e\":[ ],\"o\":{\n},"
+    "\"n\":[-1.5e+3,true,false,null],\"u\":\"caf\xc3\xa9 \x01\\u00e9\",\"d\":[[{\"k\":[]}]],"
+    "\"w\" : [ 1 , 2 ]\r\n}";
+
+// Places the template at every offset of the 64-byte blocks the printer reads, inside a longer
+// document, so that strings, escapes and structural bytes straddle block edges; also cuts it at
+// every length (almost all of which must come back unchanged).
+TEST(PrettyPrinter, MatchesThePlainRulesAtEveryBlockOffset) {
+  std::size_t printed = 0;
+  for (std::size_t pad = 0; pad < 140; ++pad) {
+    const std::string inputs[] = {
+        std::string(pad, ' ') + kTemplate,
+        "[\"" + std::string(pad, 'p') + "\"," + kTemplate + "]",
+        "{\"k\":" + std::string(pad % 70, '[') + kTemplate + std::string(pad % 70, ']') + "}",
+    };
+    for (const std::string& input : inputs) {
+      const std::string out = prettyPrintJson(input);
+      ASSERT_EQ(out, referencePrint(input)) << input;
+      printed += out != input;
+    }
+  }
+  EXPECT_EQ(printed, 3 * 140u);
+
+  std::size_t givenBack = 0;
+  for (std::size_t len = 0; len <= 200 && len <= kTemplate.size(); ++len) {
+    const std::string cut = kTemplate.substr(0, len);
+    ASSERT_EQ(prettyPrintJson(cut), referencePrint(cut)) << cut;
+    givenBack += prettyPrintJson(cut) == cut;
+  }
+  EXPECT_GT(givenBack, 100u);
+}
+
+// Runs of 0 to 6 backslashes just before a quote, ending on every byte around a block edge: an
+// odd run escapes the quote, an even one does not.
+TEST(PrettyPrinter, BackslashRunsBeforeQuotesAtBlockEdges) {
+  std::size_t printed = 0, givenBack = 0;
+  for (std::size_t before = 40; before < 140; ++before) {
+    for (std::size_t run = 0; run <= 6; ++run) {
+      const std::string text = std::string(before, 'a') + std::string(run, '\\');
+      for (const std::string& input : {"[\"" + text + "\",\"b\"]", "[\"" + text + "\"]",
+                                       "{\"" + text + "\":{\"" + text + "\":1}}"}) {
+        const std::string out = prettyPrintJson(input);
+        ASSERT_EQ(out, referencePrint(input)) << input;
+        (out == input ? givenBack : printed) += 1;
+      }
+    }
+  }
+  EXPECT_GT(printed, 500u);
+  EXPECT_GT(givenBack, 300u);
+}
+
+std::string randomSpace(std::mt19937& rng) {
+  static const char* const kSpaces[] = {"", "", "", " ", "\n  ", "\t", "\r\n", "    "};
+  return kSpaces[rng() % std::size(kSpaces)];
+}
+
+std::string randomString(std::mt19937& rng) {
+  static const char* const kPieces[] = {
+      "a",    "bc",  " ",       ",",        ":",    "[",
+      "]",    "{",   "}",       "\xc3\xa9", "\x01", "\\\\",
+      "\\\"", "\\n", "\\u00e9", "\\\\\\\"", "\t",   "long text with more than a few words"};
+  std::string s = "\"";
+  for (std::size_t n = rng() % 12; n > 0; --n) s += kPieces[rng() % std::size(kPieces)];
+  return s + "\"";
+}
+
+void randomValue(std::mt19937& rng, std::string& out, int depth) {
+  static const char* const kTokens[] = {"0",       "-12",  "3.25",  "1e+9",
+                                        "-1.5E-3", "true", "false", "null"};
+  const unsigned kind = depth > 6 ? rng() % 2 : rng() % 4;
+  if (kind == 0) {
+    out += kTokens[rng() % std::size(kTokens)];
+  } else if (kind == 1) {
+    out += randomString(rng);
+  } else {
+    const bool object = kind == 2;
+    out += object ? '{' : '[';
+    for (std::size_t n = rng() % 5, i = 0; i < n; ++i) {
+      if (i > 0) out += randomSpace(rng) + ",";
+      out += randomSpace(rng);
+      if (object) out += randomString(rng) + randomSpace(rng) + ":" + randomSpace(rng);
+      randomValue(rng, out, depth + 1);
+    }
+    out += randomSpace(rng);
+    out += object ? '}' : ']';
+  }
+}
+
+// Random JSON-like documents, as they are and with one byte changed, inserted or removed, or
+// cut short: the printer and the plain rules agree on every one, and both outcomes (printed,
+// given back) occur often.
+TEST(PrettyPrinter, MatchesThePlainRulesOnRandomAndDamagedDocuments) {
+  static const char kBytes[] = {'"',  '\\', '{', '}',    '[',    ']',    ',',    ':',    ' ',
+                                '\n', 'x',  '1', '\x01', '\x0c', '\x7f', '\x80', '\xff', '/'};
+  std::mt19937 rng(20240611);
+  std::size_t printed = 0, givenBack = 0;
+  for (int round = 0; round < 3000; ++round) {
+    std::string doc = randomSpace(rng);
+    randomValue(rng, doc, 0);
+    doc += randomSpace(rng);
+    std::vector<std::string> inputs{doc};
+    if (!doc.empty()) {
+      std::string changed = doc, inserted = doc, removed = doc;
+      changed[rng() % doc.size()] = kBytes[rng() % sizeof kBytes];
+      inserted.insert(inserted.begin() + static_cast<std::ptrdiff_t>(rng() % doc.size()),
+                      kBytes[rng() % sizeof kBytes]);
+      removed.erase(rng() % doc.size(), 1);
+      inputs.insert(inputs.end(), {changed, inserted, removed, doc.substr(0, rng() % doc.size())});
+    }
+    for (const std::string& input : inputs) {
+      const std::string out = prettyPrintJson(input);
+      ASSERT_EQ(out, referencePrint(input)) << input;
+      (out == input ? givenBack : printed) += 1;
+    }
+  }
+  EXPECT_GT(printed, 4000u);
+  EXPECT_GT(givenBack, 4000u);
+}
+
+// Large outputs move to bigger buffers while being written (an output far larger than the
+// input's estimate, nested deeper than the fixed-size indentation copies reach).
+TEST(PrettyPrinter, OutputsMuchLargerThanTheirInput) {
+  std::string deep;
+  for (int i = 0; i < 1500; ++i) deep += "[1,";
+  deep += "2";
+  for (int i = 0; i < 1500; ++i) deep += "]";
+  std::string wide = "[";
+  for (int i = 0; i < 200000; ++i) wide += i ? ",[[0,{\"a\":[1]}]]" : "[[0,{\"a\":[1]}]]";
+  wide += "]";
+  for (const std::string& input : {deep, wide}) {
+    const std::string out = prettyPrintJson(input);
+    ASSERT_EQ(out, referencePrint(input));
+    EXPECT_GT(out.size(), 3 * input.size());
+  }
+}
+
+}  // namespace
+}  // namespace qd
