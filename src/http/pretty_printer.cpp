@@ -22,11 +22,12 @@ constexpr std::size_t kBatchBlocks = 16;
 constexpr std::size_t kFirstEstimate = 64 * 1024;
 
 // Copies n bytes. Most runs between two events are short (keys, numbers, short values): they
-// take one fixed 32-byte copy, when the bytes after them may be read, and the room after
-// `to` (OutputBuffer::kSlack) may be scribbled on. Longer runs go in 32-byte pieces, the last
-// overlapping the one before.
-inline void copyRun(char* to, const char* from, std::size_t n, const char* fromEnd) {
-  if (n <= 32 && fromEnd - from >= 32) {
+// take one fixed 32-byte copy, which may scribble on the room after `to` (OutputBuffer::kSlack)
+// and, unless kNearEnd, reads past the run (the caller knows 32 more input bytes follow).
+// Longer runs go in 32-byte pieces, the last overlapping the one before.
+template <bool kNearEnd>
+inline void copyRun(char* to, const char* from, std::size_t n) {
+  if (n <= 32 && !kNearEnd) {
     std::memcpy(to, from, 32);
   } else if (n >= 32) {
     std::size_t i = 0;
@@ -35,6 +36,11 @@ inline void copyRun(char* to, const char* from, std::size_t n, const char* fromE
   } else {
     std::memcpy(to, from, n);
   }
+}
+
+// Bits at or above `from`, of a 64-bit mask.
+inline std::uint64_t bitsFrom(std::size_t from) {
+  return from >= 64 ? 0 : ~std::uint64_t{0} << from;
 }
 
 // What a colon becomes, readable for a fixed 32-byte copy.
@@ -90,7 +96,9 @@ class Printer {
   std::string take() { return out_.take(); }
 
  private:
-  bool walk(const char* block, const JsonBlockBits& bits);
+  // kNearEnd: fewer than 32 input bytes follow the last block.
+  template <bool kNearEnd>
+  bool walk(const char* block, const JsonBlockBits* bits, std::size_t blocks);
   void copyRest();
   void foreseeOutput(const char* read);
 
@@ -113,10 +121,10 @@ bool Printer::run() {
   for (std::size_t done = 0; done < wholeBlocks;) {
     const std::size_t n = std::min(kBatchBlocks, wholeBlocks - done);
     classifyJsonBlocks(block, n, bits);
-    for (std::size_t i = 0; i < n; ++i, block += kJsonBlockSize) {
-      if (!walk(block, bits[i])) return false;
-    }
-    if (stray_ != 0) return false;
+    const char* const batchEnd = block + n * kJsonBlockSize;
+    const bool ok = end_ - batchEnd < 32 ? walk<true>(block, bits, n) : walk<false>(block, bits, n);
+    if (!ok || stray_ != 0) return false;
+    block = batchEnd;
     done += n;
     if (static_cast<std::size_t>(block - begin_) >= nextEstimate) {
       foreseeOutput(block);
@@ -133,97 +141,110 @@ bool Printer::run() {
     JsonBlockBits last;
     classifyJsonBlocks(padded, 1, &last);
     last.space &= (std::uint64_t{1} << rest) - 1;
-    if (!walk(block, last)) return false;
+    if (!walk<true>(block, &last, 1)) return false;
   }
   if (stray_ != 0 || depth_ != 0 || strings_.inString()) return false;
   copyRest();
   return true;
 }
 
-bool Printer::walk(const char* block, const JsonBlockBits& bits) {
-  const std::uint64_t outside = ~strings_.next(bits.quote, bits.backslash);
-  stray_ |= bits.stray & outside;
-  const std::uint64_t spaces = bits.space & outside;
-  std::uint64_t events = (bits.structural & outside) | (spaces & ~(spaces << 1));
-  if (events == 0) return true;
-
+template <bool kNearEnd>
+bool Printer::walk(const char* block, const JsonBlockBits* bits, std::size_t blocks) {
   // The state lives in locals: every store through a char pointer may alias the members, so the
   // compiler would reload (and wait for) them after each byte written.
   const char* const end = end_;
   const char* pos = pos_;
   std::size_t depth = depth_;
+  JsonStringMask strings = strings_;
+  std::uint64_t stray = 0;
   char* to = out_.cursor();
   char* limit = out_.limit();
   const char* commaLine = indent_.commaLine();
-  while (events != 0) {
-    const int at = std::countr_zero(events);
-    events &= events - 1;
-    const char* p = block + at;
-    if (p < pos) continue;  // taken already by an empty pair's look-ahead
 
-    // Room for the gap and the longest thing an event writes (an opener, LF and the deeper
-    // indentation), and for fixed-size copies past them.
-    const std::size_t gap = static_cast<std::size_t>(p - pos);
-    const std::size_t need = gap + 2 * depth + 4 + OutputBuffer::kSlack;
-    if (static_cast<std::size_t>(limit - to) < need) [[unlikely]] {
+  for (std::size_t b = 0; b < blocks; ++b, block += kJsonBlockSize) {
+    const std::uint64_t outside = ~strings.next(bits[b].quote, bits[b].backslash);
+    stray |= bits[b].stray & outside;
+    const std::uint64_t spaces = bits[b].space & outside;
+    std::uint64_t events = (bits[b].structural & outside) | (spaces & ~(spaces << 1));
+    // An empty pair's look-ahead may have taken the first bytes of this block.
+    if (pos > block) events &= bitsFrom(static_cast<std::size_t>(pos - block));
+    if (events == 0) continue;
+
+    // Room for every event the block may hold: the bytes since the last one written, and for
+    // each of up to 64 events at most LF, the indentation (at most one level deeper per event)
+    // and one byte more. (Counting the events would cost more than the slack: x86-64 has no
+    // popcount instruction by default.)
+    const std::size_t need = static_cast<std::size_t>(block + kJsonBlockSize - pos) +
+                             kJsonBlockSize * (2 * (depth + kJsonBlockSize) + 4);
+    if (static_cast<std::size_t>(limit - to) < need + OutputBuffer::kSlack) {
       out_.commit(to);
       to = out_.room(need);
       limit = out_.limit();
     }
-    copyRun(to, pos, gap, end);
-    to += gap;
 
-    const char c = *p;
-    if (c == ',' || c == ':') {
-      // Nearly every event: one fixed copy of ": " or of ",\n" and the indentation.
-      const bool comma = c == ',';
-      if (comma && depth == 0) return false;
-      const std::size_t n = comma ? 2 + 2 * depth : 2;
-      if (n <= 32) {
-        std::memcpy(to, comma ? commaLine : kColon, 32);
-        to += n;
-      } else {
-        to = indent_.write(to, depth, true);
-        commaLine = indent_.commaLine();
+    do {
+      const int at = std::countr_zero(events);
+      events &= events - 1;
+      const char* p = block + at;
+      const std::size_t gap = static_cast<std::size_t>(p - pos);
+      copyRun<kNearEnd>(to, pos, gap);
+      to += gap;
+
+      const char c = *p;
+      if (c == ',' || c == ':') {
+        // Nearly every event: one fixed copy of ": " or of ",\n" and the indentation.
+        const bool comma = c == ',';
+        if (comma && depth == 0) return false;
+        const std::size_t n = comma ? 2 + 2 * depth : 2;
+        if (n <= 32) {
+          std::memcpy(to, comma ? commaLine : kColon, 32);
+          to += n;
+        } else {
+          to = indent_.write(to, depth, true);
+          commaLine = indent_.commaLine();
+        }
+        pos = p + 1;
+        continue;
       }
-      pos = p + 1;
-      continue;
-    }
-    switch (c) {
-      case '[':
-      case '{': {
-        const char closer = static_cast<char>(c + 2);  // ']' and '}' follow their openers by two
-        const char* next = p + 1;
-        while (next < end && isSpace(*next)) ++next;
-        *to++ = c;
-        if (next < end && *next == closer) {
-          *to++ = closer;
-          pos = next + 1;
+      switch (c) {
+        case '[':
+        case '{': {
+          const char closer = static_cast<char>(c + 2);  // ']' and '}' follow their openers by two
+          const char* next = p + 1;
+          while (next < end && isSpace(*next)) ++next;
+          *to++ = c;
+          if (next < end && *next == closer) {
+            *to++ = closer;
+            pos = next + 1;
+            events &= bitsFrom(static_cast<std::size_t>(pos - block));
+            break;
+          }
+          if (depth + 1 >= closers_.size()) closers_.resize(2 * closers_.size());
+          closers_[depth++] = closer;
+          to = indent_.write(to, depth, false);
+          commaLine = indent_.commaLine();
+          pos = p + 1;
           break;
         }
-        if (depth + 1 >= closers_.size()) closers_.resize(2 * closers_.size());
-        closers_[depth++] = closer;
-        to = indent_.write(to, depth, false);
-        commaLine = indent_.commaLine();
-        pos = p + 1;
-        break;
+        case ']':
+        case '}':
+          if (depth == 0 || closers_[depth - 1] != c) return false;
+          --depth;
+          to = indent_.write(to, depth, false);
+          *to++ = c;
+          pos = p + 1;
+          break;
+        default:  // the first of a run of whitespace, all of it dropped
+          pos = p + std::countr_one(spaces >> at);
+          break;
       }
-      case ']':
-      case '}':
-        if (depth == 0 || closers_[depth - 1] != c) return false;
-        --depth;
-        to = indent_.write(to, depth, false);
-        *to++ = c;
-        pos = p + 1;
-        break;
-      default:  // the first of a run of whitespace, all of it dropped
-        pos = p + std::countr_one(spaces >> at);
-        break;
-    }
+    } while (events != 0);
   }
   out_.commit(to);
   pos_ = pos;
   depth_ = depth;
+  strings_ = strings;
+  stray_ |= stray;
   return true;
 }
 
