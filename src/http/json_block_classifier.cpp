@@ -12,6 +12,12 @@ namespace qd {
 
 namespace {
 
+// The blocks are read once, in order, a batch at a time between bursts of writing elsewhere:
+// asking for the bytes a few pages ahead keeps the reads from waiting on memory (and on the
+// page tables, as hardware prefetchers stop at page edges). Prefetches never fault, past the
+// end of the input included.
+constexpr std::size_t kPrefetchDistance = 4096;
+
 enum ByteKind : unsigned char { kOther, kQuote, kBackslash, kSpace, kStructural, kStray };
 
 constexpr std::array<ByteKind, 256> makeKinds() {
@@ -79,6 +85,7 @@ void classifySse2(const char* data, std::size_t blocks, JsonBlockBits* out) {
   for (std::size_t b = 0; b < blocks; ++b, data += kJsonBlockSize) {
     JsonBlockBits bits;
     std::uint64_t allowed = 0;
+    __builtin_prefetch(data + kPrefetchDistance);
     for (int k = 0; k < 4; ++k) {
       __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + 16 * k));
       // Setting bit 5 folds '[' onto '{', ']' onto '}' and capitals onto small letters.
@@ -173,6 +180,7 @@ QD_AVX2 void classifyAvx2(const char* data, std::size_t blocks, JsonBlockBits* o
   for (std::size_t b = 0; b < blocks; ++b, data += kJsonBlockSize) {
     JsonBlockBits bits;
     std::uint64_t stray = 0;
+    __builtin_prefetch(data + kPrefetchDistance);
     for (int k = 0; k < 2; ++k) {
       __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + 32 * k));
       // vpshufb gives 0 for index bytes with the top bit set; 0 never equals such a byte.

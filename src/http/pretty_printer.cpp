@@ -43,9 +43,6 @@ inline std::uint64_t bitsFrom(std::size_t from) {
   return from >= 64 ? 0 : ~std::uint64_t{0} << from;
 }
 
-// What a colon becomes, readable for a fixed 32-byte copy.
-constexpr char kColon[32] = ": ";
-
 inline bool isSpace(char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\r';
 }
@@ -157,6 +154,7 @@ bool Printer::walk(const char* block, const JsonBlockBits* bits, std::size_t blo
   std::size_t depth = depth_;
   JsonStringMask strings = strings_;
   std::uint64_t stray = 0;
+  bool outsideBrackets = false;
   char* to = out_.cursor();
   char* limit = out_.limit();
   const char* commaLine = indent_.commaLine();
@@ -191,18 +189,24 @@ bool Printer::walk(const char* block, const JsonBlockBits* bits, std::size_t blo
       to += gap;
 
       const char c = *p;
-      if (c == ',' || c == ':') {
-        // Nearly every event: one fixed copy of ": " or of ",\n" and the indentation.
-        const bool comma = c == ',';
-        if (comma && depth == 0) return false;
-        const std::size_t n = comma ? 2 + 2 * depth : 2;
+      // Colons and commas are nearly every event: each takes one store or one fixed copy.
+      if (c == ':') {
+        std::memcpy(to, ": ", 2);
+        to += 2;
+        pos = p + 1;
+        continue;
+      }
+      if (c == ',') {
+        const std::size_t n = 2 + 2 * depth;
         if (n <= 32) {
-          std::memcpy(to, comma ? commaLine : kColon, 32);
+          std::memcpy(to, commaLine, 32);
           to += n;
         } else {
           to = indent_.write(to, depth, true);
           commaLine = indent_.commaLine();
         }
+        // A comma outside any bracket: checked once per batch, not per comma.
+        outsideBrackets |= depth == 0;
         pos = p + 1;
         continue;
       }
@@ -240,6 +244,7 @@ bool Printer::walk(const char* block, const JsonBlockBits* bits, std::size_t blo
       }
     } while (events != 0);
   }
+  if (outsideBrackets) return false;
   out_.commit(to);
   pos_ = pos;
   depth_ = depth;
