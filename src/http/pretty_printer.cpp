@@ -14,8 +14,8 @@ namespace qd {
 
 namespace {
 
-// Blocks classified per call: 1 KiB of input, whose bits stay in L1 until they are walked.
-constexpr std::size_t kBatchBlocks = 16;
+// Blocks classified per call: 4 KiB of input, whose bits (2.5 KiB) stay in L1 until walked.
+constexpr std::size_t kBatchBlocks = 64;
 
 // Input read before the output's final size is first foreseen, and its bytes moved once to a
 // buffer that fits them all; the estimate is checked again each time the input read doubles.
