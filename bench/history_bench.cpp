@@ -59,14 +59,13 @@ void BM_HistoryInsert2MiB(benchmark::State& state) {
   for (auto _ : state) {
     for (int i = 0; i < kRows; ++i) {
       body[static_cast<std::size_t>(i) % body.size()] ^= 1;  // no two bodies alike
-      h.db->with([&](SQLite::Database& db) { insertHistory(db, row); });
+      h.db->with([&](qd::Connection& db) { insertHistory(db, row); });
       ++inserted;
     }
   }
   h.filled = true;
-  auto rows = h.db->with([](SQLite::Database& db) {
-    return db.execAndGet("SELECT count(*) FROM history").getInt64();
-  });
+  auto rows = h.db->with(
+      [](qd::Connection& db) { return db.execAndGet("SELECT count(*) FROM history").getInt64(); });
   double dbBytes = static_cast<double>(h.fileBytes(""));
   double walBytes = static_cast<double>(h.fileBytes("-wal"));
   double bound = static_cast<double>(kHistoryKeep) * static_cast<double>(kHistoryBodyLimit);
@@ -86,7 +85,7 @@ void ensureFilled() {
   if (h.filled) return;
   std::string body(kHistoryBodyLimit, 'b');
   HistoryRow row = sampleRow(body);
-  for (int i = 0; i < kRows; ++i) h.db->with([&](SQLite::Database& db) { insertHistory(db, row); });
+  for (int i = 0; i < kRows; ++i) h.db->with([&](qd::Connection& db) { insertHistory(db, row); });
   h.filled = true;
 }
 
@@ -98,7 +97,7 @@ void BM_HistoryList(benchmark::State& state) {
   std::int64_t listed = 0;
   for (auto _ : state) {
     Json page =
-        h.db->with([&](SQLite::Database& db) { return listHistory(db, limit, std::nullopt); });
+        h.db->with([&](qd::Connection& db) { return listHistory(db, limit, std::nullopt); });
     listed += static_cast<std::int64_t>(page.size());
     benchmark::DoNotOptimize(page);
   }
@@ -115,7 +114,7 @@ void BM_HistoryListAllPages(benchmark::State& state) {
   for (auto _ : state) {
     std::optional<std::int64_t> before;
     while (true) {
-      Json page = h.db->with([&](SQLite::Database& db) { return listHistory(db, 200, before); });
+      Json page = h.db->with([&](qd::Connection& db) { return listHistory(db, 200, before); });
       if (page.empty()) break;
       listed += static_cast<std::int64_t>(page.size());
       before = page.back()["id"].get<std::int64_t>();

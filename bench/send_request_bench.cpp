@@ -54,7 +54,8 @@ void SequentialSendsVsBareCurl(benchmark::State& state) {
   qd::test::TestApp app;
   const std::string url = server.url("/item");
 
-  double routerSeconds = 0, bareSeconds = 0, engineSeconds = 0, databaseSeconds = 0;
+  double routerSeconds = 0, bareSeconds = 0, engineSeconds = 0, engineJarSeconds = 0,
+         databaseSeconds = 0;
   int failures = 0;
   std::string firstFailure;
   for (auto _ : state) {
@@ -96,14 +97,24 @@ void SequentialSendsVsBareCurl(benchmark::State& state) {
     }
     engineSeconds = std::chrono::duration<double>(Clock::now() - start).count();
 
+    // The same with the jar the Router sends: the server's cookie, handed back every time.
+    std::vector<qd::Cookie> jar =
+        app.state->db.with([](qd::Connection& db) { return qd::loadJar(db); });
+    start = Clock::now();
+    for (int i = 0; i < n; ++i) {
+      auto outcome = qd::performTransfer(request, jar, cancel);
+      if (!std::holds_alternative<qd::HttpResponse>(outcome.result) && failures++ == 0) {
+        firstFailure = std::get<qd::HttpError>(outcome.result).message;
+      }
+    }
+    engineJarSeconds = std::chrono::duration<double>(Clock::now() - start).count();
+
     // The database work of a send alone: cookie load, cookie merge, history row.
     std::string responseText(2500, 'r');
     start = Clock::now();
     for (int i = 0; i < n; ++i) {
-      auto jar = app.state->db.with([](SQLite::Database& db) {
-        return qd::inTransaction(db, [&] { return qd::loadJar(db); });
-      });
-      app.state->db.with([&](SQLite::Database& db) { return qd::mergeJar(db, jar, jar); });
+      auto jar = app.state->db.with([](qd::Connection& db) { return qd::loadJar(db); });
+      app.state->db.with([&](qd::Connection& db) { return qd::mergeJar(db, jar, jar); });
       qd::HistoryRow row;
       row.method = "GET";
       row.url = url;
@@ -111,7 +122,7 @@ void SequentialSendsVsBareCurl(benchmark::State& state) {
       row.request = "{}";
       row.response = responseText;
       row.body = std::string_view(kBody);
-      app.state->db.with([&](SQLite::Database& db) { return qd::insertHistory(db, row); });
+      app.state->db.with([&](qd::Connection& db) { return qd::insertHistory(db, row); });
     }
     databaseSeconds = std::chrono::duration<double>(Clock::now() - start).count();
     state.SetIterationTime(routerSeconds);
@@ -120,6 +131,7 @@ void SequentialSendsVsBareCurl(benchmark::State& state) {
   state.counters["router_ms"] = routerSeconds * 1e3;
   state.counters["bare_curl_ms"] = bareSeconds * 1e3;
   state.counters["engine_only_ms"] = engineSeconds * 1e3;
+  state.counters["engine_with_jar_ms"] = engineJarSeconds * 1e3;
   state.counters["database_only_ms"] = databaseSeconds * 1e3;
   state.counters["router_per_send_us"] = routerSeconds / n * 1e6;
   state.counters["ratio_vs_bare"] = routerSeconds / bareSeconds;  // target <= 1.3

@@ -21,7 +21,7 @@ using MenuInstaller = std::function<void(const MenuBar&)>;
 
 // The shared state every command receives: created once at start-up, never replaced.
 struct AppState {
-  AppState(Lang lang, std::unique_ptr<SQLite::Database> connection, MenuInstaller installMenu)
+  AppState(Lang lang, std::unique_ptr<Connection> connection, MenuInstaller installMenu)
       : language(lang), db(std::move(connection)), installMenu(std::move(installMenu)) {}
   // The update download reports through `events`, so it stops before the members go away.
   ~AppState() { updates.stop(); }

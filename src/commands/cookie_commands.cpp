@@ -7,7 +7,7 @@ namespace qd {
 namespace {
 
 CommandOutput cookiesListCommand(const Json&, AppState& state) {
-  auto cookies = state.db.with([](SQLite::Database& db) { return listCookies(db); });
+  auto cookies = state.db.with([](Connection& db) { return listCookies(db); });
   return cookiesToJson(cookies);
 }
 
@@ -18,14 +18,14 @@ CommandOutput cookieSaveCommand(const Json& args, AppState& state) {
     original = cookieKeyFromJson(*it);
   }
   Cookie stored =
-      state.db.with([&](SQLite::Database& db) { return saveCookie(db, cookie, original); });
+      state.db.with([&](Connection& db) { return saveCookie(db, cookie, original); });
   return cookieToJson(stored);
 }
 
 CommandOutput cookieDeleteCommand(const Json& args, AppState& state) {
   CookieKey key{args["domain"].get<std::string>(), args["path"].get<std::string>(),
                 args["name"].get<std::string>()};
-  state.db.with([&](SQLite::Database& db) { deleteCookie(db, key); });
+  state.db.with([&](Connection& db) { deleteCookie(db, key); });
   return Json(nullptr);
 }
 
@@ -34,7 +34,7 @@ CommandOutput cookiesClearCommand(const Json& args, AppState& state) {
   if (auto it = args.find("domain"); it != args.end() && !it->is_null()) {
     domain = it->get<std::string>();
   }
-  state.db.with([&](SQLite::Database& db) { clearCookies(db, domain); });
+  state.db.with([&](Connection& db) { clearCookies(db, domain); });
   return Json(nullptr);
 }
 

@@ -62,7 +62,7 @@ std::optional<std::int64_t> recordHistory(AppState& state, const HistoryInput& i
   row.name = input.name;
   row.request = input.requestText;
   return quietly(
-      [&] { return state.db.with([&](SQLite::Database& db) { return insertHistory(db, row); }); });
+      [&] { return state.db.with([&](Connection& db) { return insertHistory(db, row); }); });
 }
 
 CommandOutput sendRequest(const Json& args, AppState& state) {
@@ -74,10 +74,7 @@ CommandOutput sendRequest(const Json& args, AppState& state) {
   std::optional<std::vector<Cookie>> jar;
   if (request.options.cookies) {
     jar = quietly([&] {
-            // One transaction for the purge and the read: each costs file-lock system calls.
-            return state.db.with([](SQLite::Database& db) {
-              return inTransaction(db, [&] { return loadJar(db); });
-            });
+            return state.db.with([](Connection& db) { return loadJar(db); });
           }).value_or(std::vector<Cookie>{});
   }
 
@@ -100,7 +97,7 @@ CommandOutput sendRequest(const Json& args, AppState& state) {
   if (outcome.jarSent && outcome.jarBack) {
     auto changes = quietly([&] {
       return state.db.with(
-          [&](SQLite::Database& db) { return mergeJar(db, *outcome.jarSent, *outcome.jarBack); });
+          [&](Connection& db) { return mergeJar(db, *outcome.jarSent, *outcome.jarBack); });
     });
     if (changes) jarChanges = jarChangesToJson(*changes);
   }
@@ -161,7 +158,7 @@ SharedBody findBody(const Json& args, AppState& state) {
   auto historyId = args.find("historyId");
   if (historyId == args.end() || historyId->is_null()) throw AppError::notFound("response body");
   auto id = historyId->get<std::int64_t>();
-  auto stored = state.db.with([&](SQLite::Database& db) { return historyBody(db, id); });
+  auto stored = state.db.with([&](Connection& db) { return historyBody(db, id); });
   if (!stored) throw AppError::notFound("response body");
   return std::make_shared<const std::string>(std::move(*stored));
 }

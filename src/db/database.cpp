@@ -149,11 +149,11 @@ void migrate(SQLite::Database& db) {
   ensureGlobalsRow(db);
 }
 
-std::unique_ptr<SQLite::Database> openDatabase(const std::string& dir) {
+std::unique_ptr<Connection> openDatabase(const std::string& dir) {
   std::string path = dir.empty() ? kDbFileName : dir + "/" + kDbFileName;
   createPrivateFile(path);
   try {
-    auto db = std::make_unique<SQLite::Database>(
+    auto db = std::make_unique<Connection>(
         path, SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE | SQLite::OPEN_URI |
                   SQLite::OPEN_NOMUTEX);
     sqlite3_extended_result_codes(db->getHandle(), 1);
@@ -171,7 +171,7 @@ std::unique_ptr<SQLite::Database> openDatabase(const std::string& dir) {
   }
 }
 
-Db::Db(std::unique_ptr<SQLite::Database> connection)
+Db::Db(std::unique_ptr<Connection> connection)
     : guarded_("Database lock is poisoned", std::move(connection)) {}
 
 }  // namespace qd

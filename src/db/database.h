@@ -6,6 +6,7 @@
 #include <string>
 #include <utility>
 
+#include "db/connection.h"
 #include "lib/guarded.h"
 #include "lib/json.h"
 
@@ -16,7 +17,7 @@ inline constexpr const char* kDbFileName = "quenderby.db";
 
 // Opens (or creates) quenderby.db in dir, sets the connection up and migrates it to the current
 // schema, ensuring the globals row. Failures are AppError::database (or ::io for the file).
-std::unique_ptr<SQLite::Database> openDatabase(const std::string& dir);
+std::unique_ptr<Connection> openDatabase(const std::string& dir);
 
 // Runs the numbered migrations from the file's user_version, then ensures the globals row.
 void migrate(SQLite::Database& db);
@@ -26,7 +27,7 @@ void ensureGlobalsRow(SQLite::Database& db);
 // The one connection behind one mutex. Every command takes it for the span of its statements.
 class Db {
  public:
-  explicit Db(std::unique_ptr<SQLite::Database> connection);
+  explicit Db(std::unique_ptr<Connection> connection);
   Db(const Db&) = delete;
   Db& operator=(const Db&) = delete;
 
@@ -34,7 +35,7 @@ class Db {
   // are ordinary failures); any other exception poisons the lock.
   template <class F>
   decltype(auto) with(F&& f) {
-    return guarded_.with([&](std::unique_ptr<SQLite::Database>& db) -> decltype(auto) {
+    return guarded_.with([&](std::unique_ptr<Connection>& db) -> decltype(auto) {
       return translateErrors([&]() -> decltype(auto) { return std::forward<F>(f)(*db); });
     });
   }
@@ -45,7 +46,7 @@ class Db {
   template <class G>
   static decltype(auto) translateErrors(G&& g);
 
-  Guarded<std::unique_ptr<SQLite::Database>> guarded_;
+  Guarded<std::unique_ptr<Connection>> guarded_;
 };
 
 // Library exceptions thrown inside a lock are converted here, where the lock still knows they are

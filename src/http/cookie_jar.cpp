@@ -46,72 +46,71 @@ Cookie readCookieRow(SQLite::Statement& row) {
   return cookie;
 }
 
+constexpr std::string_view kUpsertSql =
+    "INSERT INTO cookies (domain, include_subdomains, path, secure, expires, name, value, "
+    "http_only, created_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?) "
+    "ON CONFLICT(domain, path, name) DO UPDATE SET "
+    "include_subdomains = excluded.include_subdomains, secure = excluded.secure, "
+    "expires = excluded.expires, value = excluded.value, http_only = excluded.http_only";
+
 // The write shared by saves and merges: a new key gets its creation time, an existing one keeps it.
-class CookieUpsert {
- public:
-  explicit CookieUpsert(SQLite::Database& db)
-      : statement_(db,
-                   "INSERT INTO cookies (domain, include_subdomains, path, secure, expires, name, "
-                   "value, http_only, created_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?) "
-                   "ON CONFLICT(domain, path, name) DO UPDATE SET "
-                   "include_subdomains = excluded.include_subdomains, secure = excluded.secure, "
-                   "expires = excluded.expires, value = excluded.value, "
-                   "http_only = excluded.http_only") {}
+void upsertCookie(Connection& db, const Cookie& cookie) {
+  auto statement = db.prepared(kUpsertSql);
+  statement->bind(1, cookie.domain);
+  statement->bind(2, cookie.includeSubdomains ? 1 : 0);
+  statement->bind(3, cookie.path);
+  statement->bind(4, cookie.secure ? 1 : 0);
+  statement->bind(5, static_cast<int64_t>(cookie.expires));
+  statement->bind(6, cookie.name);
+  statement->bind(7, cookie.value);
+  statement->bind(8, cookie.httpOnly ? 1 : 0);
+  statement->bind(9, static_cast<int64_t>(nowMillis()));
+  statement->exec();
+}
 
-  void run(const Cookie& cookie) {
-    statement_.reset();
-    statement_.bind(1, cookie.domain);
-    statement_.bind(2, cookie.includeSubdomains ? 1 : 0);
-    statement_.bind(3, cookie.path);
-    statement_.bind(4, cookie.secure ? 1 : 0);
-    statement_.bind(5, static_cast<int64_t>(cookie.expires));
-    statement_.bind(6, cookie.name);
-    statement_.bind(7, cookie.value);
-    statement_.bind(8, cookie.httpOnly ? 1 : 0);
-    statement_.bind(9, static_cast<int64_t>(nowMillis()));
-    statement_.exec();
-  }
+void deleteCookieRow(Connection& db, const CookieKey& key) {
+  auto statement = db.prepared("DELETE FROM cookies WHERE domain = ? AND path = ? AND name = ?");
+  statement->bind(1, key.domain);
+  statement->bind(2, key.path);
+  statement->bind(3, key.name);
+  statement->exec();
+}
 
- private:
-  SQLite::Statement statement_;
-};
-
-class CookieDelete {
- public:
-  explicit CookieDelete(SQLite::Database& db)
-      : statement_(db, "DELETE FROM cookies WHERE domain = ? AND path = ? AND name = ?") {}
-
-  void run(const CookieKey& key) {
-    statement_.reset();
-    statement_.bind(1, key.domain);
-    statement_.bind(2, key.path);
-    statement_.bind(3, key.name);
-    statement_.exec();
-  }
-
- private:
-  SQLite::Statement statement_;
-};
+bool isExpired(const Cookie& cookie, std::int64_t nowSeconds) {
+  return cookie.expires > 0 && cookie.expires <= nowSeconds;
+}
 
 }  // namespace
 
-void removeExpiredCookies(SQLite::Database& db, std::int64_t nowSeconds) {
+void removeExpiredCookies(Connection& db, std::int64_t nowSeconds) {
   SQLite::Statement purge(db, "DELETE FROM cookies WHERE expires > 0 AND expires <= ?");
   purge.bind(1, static_cast<int64_t>(nowSeconds));
   purge.exec();
 }
 
-std::vector<Cookie> listCookies(SQLite::Database& db) {
-  removeExpiredCookies(db, nowSeconds());
-  SQLite::Statement query(db,
-                          "SELECT domain, include_subdomains, path, secure, expires, name, value, "
-                          "http_only FROM cookies ORDER BY domain, path, created_at, rowid");
+std::vector<Cookie> listCookies(Connection& db) {
+  const std::int64_t now = nowSeconds();
   std::vector<Cookie> cookies;
-  while (query.executeStep()) cookies.push_back(readCookieRow(query));
+  bool anyExpired = false;
+  {
+    auto query = db.prepared(
+        "SELECT domain, include_subdomains, path, secure, expires, name, value, http_only "
+        "FROM cookies ORDER BY domain, path, created_at, rowid");
+    while (query->executeStep()) {
+      Cookie cookie = readCookieRow(*query);
+      if (isExpired(cookie, now)) {
+        anyExpired = true;
+      } else {
+        cookies.push_back(std::move(cookie));
+      }
+    }
+  }
+  // The purge writes, so it runs only when there is something to purge.
+  if (anyExpired) removeExpiredCookies(db, now);
   return cookies;
 }
 
-std::vector<std::string> loadJarLines(SQLite::Database& db) {
+std::vector<std::string> loadJarLines(Connection& db) {
   return formatJarLines(loadJar(db));
 }
 
@@ -128,22 +127,21 @@ std::optional<Cookie> normaliseCookie(const Cookie& cookie) {
   return out;
 }
 
-Cookie saveCookie(SQLite::Database& db, const Cookie& cookie,
-                  const std::optional<CookieKey>& original) {
+Cookie saveCookie(Connection& db, const Cookie& cookie, const std::optional<CookieKey>& original) {
   auto normalised = normaliseCookie(cookie);
   if (!normalised) throw AppError::message(kCookieNeedsDomainAndName);
   inTransaction(db, [&] {
-    if (original) CookieDelete(db).run(*original);
-    CookieUpsert(db).run(*normalised);
+    if (original) deleteCookieRow(db, *original);
+    upsertCookie(db, *normalised);
   });
   return *normalised;
 }
 
-void deleteCookie(SQLite::Database& db, const CookieKey& key) {
-  CookieDelete(db).run(key);
+void deleteCookie(Connection& db, const CookieKey& key) {
+  deleteCookieRow(db, key);
 }
 
-void clearCookies(SQLite::Database& db, const std::optional<std::string>& domain) {
+void clearCookies(Connection& db, const std::optional<std::string>& domain) {
   if (!domain) {
     db.exec("DELETE FROM cookies");
     return;
@@ -155,7 +153,7 @@ void clearCookies(SQLite::Database& db, const std::optional<std::string>& domain
   clear.exec();
 }
 
-JarChanges mergeJar(SQLite::Database& db, const std::vector<Cookie>& sent,
+JarChanges mergeJar(Connection& db, const std::vector<Cookie>& sent,
                     const std::vector<Cookie>& back, std::int64_t nowSeconds) {
   std::vector<const Cookie*> live;
   for (const Cookie& cookie : back) {
@@ -175,26 +173,28 @@ JarChanges mergeJar(SQLite::Database& db, const std::vector<Cookie>& sent,
     return false;
   };
 
-  return inTransaction(db, [&] {
-    JarChanges changes;
-    CookieDelete remove(db);
-    for (const Cookie& cookie : sent) {
-      CookieKey key = keyOf(cookie);
-      if (hasLive(key)) continue;
-      remove.run(key);
-      ++changes.removed;
-    }
-    CookieUpsert upsert(db);
-    for (const Cookie* cookie : live) {
-      if (wasSent(*cookie)) continue;
-      upsert.run(*cookie);
-      ++changes.saved;
-    }
-    return changes;
+  std::vector<CookieKey> removals;
+  for (const Cookie& cookie : sent) {
+    CookieKey key = keyOf(cookie);
+    if (!hasLive(key)) removals.push_back(std::move(key));
+  }
+  std::vector<const Cookie*> saves;
+  for (const Cookie* cookie : live) {
+    if (!wasSent(*cookie)) saves.push_back(cookie);
+  }
+  JarChanges changes;
+  changes.removed = static_cast<std::int64_t>(removals.size());
+  changes.saved = static_cast<std::int64_t>(saves.size());
+  // Most answers change nothing: then the send costs the jar no write at all.
+  if (removals.empty() && saves.empty()) return changes;
+  inTransaction(db, [&] {
+    for (const CookieKey& key : removals) deleteCookieRow(db, key);
+    for (const Cookie* cookie : saves) upsertCookie(db, *cookie);
   });
+  return changes;
 }
 
-JarChanges mergeJar(SQLite::Database& db, const std::vector<Cookie>& sent,
+JarChanges mergeJar(Connection& db, const std::vector<Cookie>& sent,
                     const std::vector<Cookie>& back) {
   return mergeJar(db, sent, back, nowSeconds());
 }

@@ -1,6 +1,7 @@
 #include "http/history_store.h"
 
 #include <SQLiteCpp/Statement.h>
+#include <sqlite3.h>
 
 #include <algorithm>
 
@@ -59,47 +60,79 @@ Json readStoredResponse(const SQLite::Column& column) {
   return value.is_object() ? value : Json(nullptr);
 }
 
+void undoHistorySavepoint(Connection& db) noexcept {
+  sqlite3_exec(db.getHandle(), "ROLLBACK TO history_row; RELEASE history_row", nullptr, nullptr,
+               nullptr);
+}
+
+// A release that commits can fail and leave the transaction open; then nothing of it stays.
+void releaseHistorySavepoint(Connection& db) {
+  try {
+    db.exec("RELEASE history_row");
+  } catch (...) {
+    undoHistorySavepoint(db);
+    throw;
+  }
+}
+
 }  // namespace
 
-std::int64_t insertHistory(SQLite::Database& db, const HistoryRow& row) {
-  SQLite::Statement insert(db,
-                           "INSERT INTO history (created_at, item_id, name, method, url, status, "
-                           "duration_ms, size, error, request, response, body) "
-                           "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
-  insert.bind(1, static_cast<int64_t>(nowMillis()));
-  bindOptional(insert, 2, row.itemId);
-  bindOptional(insert, 3, row.name);
-  insert.bind(4, row.method);
-  insert.bind(5, row.url);
-  if (row.status)
-    insert.bind(6, static_cast<int64_t>(*row.status));
-  else
-    insert.bind(6);
-  bindOptional(insert, 7, row.durationMs);
-  if (row.size)
-    insert.bind(8, static_cast<int64_t>(*row.size));
-  else
-    insert.bind(8);
-  bindOptional(insert, 9, row.error);
-  insert.bind(10, row.request);
-  bindOptional(insert, 11, row.response);
-  if (row.body && row.body->size() <= kHistoryBodyLimit) {
-    // bindNoCopy: the caller keeps the bytes alive until the statement has run, and a 2 MiB copy
-    // per send is worth avoiding.
-    // An empty view may carry a null pointer, which SQLite would store as NULL, not as no bytes.
-    const char* bytes = row.body->empty() ? "" : row.body->data();
-    insert.bindNoCopy(12, static_cast<const void*>(bytes), static_cast<int>(row.body->size()));
-  } else {
-    insert.bind(12);
+std::int64_t insertHistory(Connection& db, const HistoryRow& row) {
+  // The row and the trim share one savepoint (a transaction unless the caller has one open), so a
+  // send commits, and writes the log, once. A failing trim still keeps the row: it is released
+  // before the failure goes on.
+  db.exec("SAVEPOINT history_row");
+  std::int64_t id = 0;
+  try {
+    auto insert = db.prepared(
+        "INSERT INTO history (created_at, item_id, name, method, url, status, duration_ms, size, "
+        "error, request, response, body) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+    insert->bind(1, static_cast<int64_t>(nowMillis()));
+    bindOptional(*insert, 2, row.itemId);
+    bindOptional(*insert, 3, row.name);
+    insert->bind(4, row.method);
+    insert->bind(5, row.url);
+    if (row.status)
+      insert->bind(6, static_cast<int64_t>(*row.status));
+    else
+      insert->bind(6);
+    bindOptional(*insert, 7, row.durationMs);
+    if (row.size)
+      insert->bind(8, static_cast<int64_t>(*row.size));
+    else
+      insert->bind(8);
+    bindOptional(*insert, 9, row.error);
+    // No copies of the texts: the caller keeps them alive until the statement has run, and a
+    // send's request and response texts are rewritten on every send.
+    insert->bindNoCopy(10, row.request);
+    if (row.response)
+      insert->bindNoCopy(11, *row.response);
+    else
+      insert->bind(11);
+    if (row.body && row.body->size() <= kHistoryBodyLimit) {
+      // An empty view may carry a null pointer, which SQLite would store as NULL, not as no bytes.
+      const char* bytes = row.body->empty() ? "" : row.body->data();
+      insert->bindNoCopy(12, static_cast<const void*>(bytes), static_cast<int>(row.body->size()));
+    } else {
+      insert->bind(12);
+    }
+    insert->exec();
+    id = db.getLastInsertRowid();
+  } catch (...) {
+    undoHistorySavepoint(db);
+    throw;
   }
-  insert.exec();
-  std::int64_t id = db.getLastInsertRowid();
-
-  SQLite::Statement trim(db,
-                         "DELETE FROM history WHERE id <= "
-                         "(SELECT id FROM history ORDER BY id DESC LIMIT 1 OFFSET ?)");
-  trim.bind(1, static_cast<int64_t>(kHistoryKeep));
-  trim.exec();
+  try {
+    auto trim = db.prepared(
+        "DELETE FROM history WHERE id <= "
+        "(SELECT id FROM history ORDER BY id DESC LIMIT 1 OFFSET ?)");
+    trim->bind(1, static_cast<int64_t>(kHistoryKeep));
+    trim->exec();
+  } catch (...) {
+    releaseHistorySavepoint(db);
+    throw;
+  }
+  releaseHistorySavepoint(db);
   return id;
 }
 

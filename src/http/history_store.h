@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "db/connection.h"
 #include "lib/json.h"
 
 namespace qd {
@@ -37,8 +38,9 @@ struct HistoryRow {
 };
 
 // Inserts the row stamped with the current time, then trims the table to the newest kHistoryKeep
-// rows by id. Returns the new id. A failing trim throws although the row stays.
-std::int64_t insertHistory(SQLite::Database& db, const HistoryRow& row);
+// rows by id, in one transaction. Returns the new id. A failing trim throws although the row
+// stays (it is committed all the same).
+std::int64_t insertHistory(Connection& db, const HistoryRow& row);
 
 // Summary (HistoryEntry JSON) of rows newest first: limit null gives 200, otherwise clamped to
 // 1..1000; before restricts to ids below it.

@@ -19,14 +19,14 @@ Json cookieJson(const std::string& domain, const std::string& path, const std::s
 }
 
 std::int64_t rowCount(TestApp& app) {
-  return app.state->db.with([](SQLite::Database& db) {
+  return app.state->db.with([](qd::Connection& db) {
     return db.execAndGet("SELECT count(*) FROM cookies").getInt64();
   });
 }
 
 // Changes since the connection opened: proves a merge that should write nothing wrote nothing.
 int totalChanges(TestApp& app) {
-  return app.state->db.with([](SQLite::Database& db) { return db.getTotalChanges(); });
+  return app.state->db.with([](qd::Connection& db) { return db.getTotalChanges(); });
 }
 
 struct NormaliseCase {
@@ -112,7 +112,7 @@ TEST(CookieSave, UpdateKeepsCreationTimeAndListOrder) {
   TestApp app;
   app.ok("cookie_save", {{"cookie", cookieJson("a.com", "/", "first", "1")}});
   app.ok("cookie_save", {{"cookie", cookieJson("a.com", "/", "second", "1")}});
-  app.state->db.with([](SQLite::Database& db) {
+  app.state->db.with([](qd::Connection& db) {
     db.exec("UPDATE cookies SET created_at = 5 WHERE name = 'first'");
   });
   app.ok("cookie_save", {{"cookie", cookieJson("a.com", "/", "first", "2")}});
@@ -121,7 +121,7 @@ TEST(CookieSave, UpdateKeepsCreationTimeAndListOrder) {
   EXPECT_EQ(list[0]["name"], "first");
   EXPECT_EQ(list[0]["value"], "2");
   EXPECT_EQ(list[1]["name"], "second");
-  auto created = app.state->db.with([](SQLite::Database& db) {
+  auto created = app.state->db.with([](qd::Connection& db) {
     return db.execAndGet("SELECT created_at FROM cookies WHERE name = 'first'").getInt64();
   });
   EXPECT_EQ(created, 5);
@@ -169,7 +169,7 @@ TEST(CookiesList, DropsCookiesThatExpiredASecondAgoAndKeepsSessionOnes) {
 TEST(CookieJar, LoadJarLinesAreTheStoredCookiesAsCookieFileLines) {
   TestApp app;
   app.ok("cookie_save", {{"cookie", cookieJson("a.com", "/", "n", "v", true)}});
-  auto lines = app.state->db.with([](SQLite::Database& db) { return loadJarLines(db); });
+  auto lines = app.state->db.with([](qd::Connection& db) { return loadJarLines(db); });
   EXPECT_EQ(lines, std::vector<std::string>{".a.com\tTRUE\t/\tFALSE\t0\tn\tv"});
 }
 
@@ -187,11 +187,11 @@ class CookieMerge : public ::testing::Test {
 
   JarChanges merge(const std::vector<Cookie>& sent, const std::vector<Cookie>& back,
                    std::int64_t now = 1000) {
-    return app.state->db.with([&](SQLite::Database& db) { return mergeJar(db, sent, back, now); });
+    return app.state->db.with([&](qd::Connection& db) { return mergeJar(db, sent, back, now); });
   }
 
   std::vector<Cookie> stored() {
-    return app.state->db.with([](SQLite::Database& db) { return listCookies(db); });
+    return app.state->db.with([](qd::Connection& db) { return listCookies(db); });
   }
 
   TestApp app;
@@ -240,7 +240,7 @@ TEST_F(CookieMerge, CookiesNotSentAreNotRemoved) {
 }
 
 TEST_F(CookieMerge, FailureRollsBackEverything) {
-  app.state->db.with([](SQLite::Database& db) {
+  app.state->db.with([](qd::Connection& db) {
     db.exec(
         "CREATE TRIGGER refuse BEFORE INSERT ON cookies WHEN NEW.name = 'bad' "
         "BEGIN SELECT RAISE(ABORT, 'refused'); END");
@@ -249,7 +249,7 @@ TEST_F(CookieMerge, FailureRollsBackEverything) {
   EXPECT_THROW(merge({a, b, c}, {a, bad}), AppError);
   EXPECT_EQ(stored().size(), 3u);  // the deletes of b and c were rolled back
   auto inTransaction = app.state->db.with(
-      [](SQLite::Database& db) { return sqlite3_get_autocommit(db.getHandle()) == 0; });
+      [](qd::Connection& db) { return sqlite3_get_autocommit(db.getHandle()) == 0; });
   EXPECT_FALSE(inTransaction);
 }
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <SQLiteCpp/SQLiteCpp.h>
+#include <sqlite3.h>
 
 #include "http/history_store.h"
 #include "support/test_app.h"
@@ -25,7 +26,7 @@ HistoryRow successRow(const std::string& url = "http://127.0.0.1/x") {
 }
 
 std::int64_t insert(TestApp& app, const HistoryRow& row) {
-  return app.state->db.with([&](SQLite::Database& db) { return insertHistory(db, row); });
+  return app.state->db.with([&](qd::Connection& db) { return insertHistory(db, row); });
 }
 
 std::vector<std::int64_t> ids(const Json& entries) {
@@ -35,19 +36,18 @@ std::vector<std::int64_t> ids(const Json& entries) {
 }
 
 std::int64_t rowCount(TestApp& app) {
-  return app.state->db.with([](SQLite::Database& db) {
-    return db.execAndGet("SELECT count(*) FROM history").getInt64();
-  });
+  return app.state->db.with(
+      [](qd::Connection& db) { return db.execAndGet("SELECT count(*) FROM history").getInt64(); });
 }
 
 std::int64_t minId(TestApp& app) {
   return app.state->db.with(
-      [](SQLite::Database& db) { return db.execAndGet("SELECT min(id) FROM history").getInt64(); });
+      [](qd::Connection& db) { return db.execAndGet("SELECT min(id) FROM history").getInt64(); });
 }
 
 // Fills the table quickly with rows whose ids are 1..n, as sends would have.
 void insertMany(TestApp& app, int n) {
-  app.state->db.with([&](SQLite::Database& db) {
+  app.state->db.with([&](qd::Connection& db) {
     db.exec("BEGIN");
     for (int i = 0; i < n; ++i) insertHistory(db, successRow());
     db.exec("COMMIT");
@@ -79,7 +79,7 @@ TEST(HistoryStore, SuccessRowReadsBackAsEntryAndDetail) {
   EXPECT_EQ(detail["response"], parseJson(*row.response));
   EXPECT_EQ(detail["request"]["url"], "http://127.0.0.1/x");
   EXPECT_EQ(detail["hasBody"], true);
-  auto stored = app.state->db.with([&](SQLite::Database& db) { return historyBody(db, id); });
+  auto stored = app.state->db.with([&](qd::Connection& db) { return historyBody(db, id); });
   EXPECT_EQ(stored, body);
 }
 
@@ -121,7 +121,7 @@ TEST(HistoryStore, BodiesAreKeptUpToTwoMebibytesAndAnEmptyBodyIsStillABody) {
     EXPECT_EQ(detail["hasBody"], c.kept) << c.body->size();
     EXPECT_EQ(detail["entry"]["size"], c.body->size());
     EXPECT_TRUE(detail["response"].is_object());
-    auto stored = app.state->db.with([&](SQLite::Database& db) { return historyBody(db, id); });
+    auto stored = app.state->db.with([&](qd::Connection& db) { return historyBody(db, id); });
     if (c.kept) {
       EXPECT_EQ(stored, *c.body);
     } else {
@@ -155,6 +155,27 @@ TEST(HistoryStore, RetentionAfterDeletionsKeepsTheNewestByIdNotByCount) {
   EXPECT_EQ(id, 1004);
   EXPECT_EQ(rowCount(app), 1000);
   EXPECT_EQ(minId(app), 2);
+}
+
+// A trim that fails still keeps the new row, whether or not the caller has a transaction open,
+// and leaves no transaction of its own behind.
+TEST(HistoryStore, FailingTrimKeepsTheNewRow) {
+  for (bool callerTransaction : {false, true}) {
+    SCOPED_TRACE(callerTransaction ? "inside the caller's transaction" : "on its own");
+    TestApp app;
+    insertMany(app, 1000);
+    app.state->db.with([](qd::Connection& db) {
+      db.exec("CREATE TRIGGER keep BEFORE DELETE ON history BEGIN SELECT RAISE(ABORT, 'no'); END");
+    });
+    app.state->db.with([&](qd::Connection& db) {
+      if (callerTransaction) db.exec("BEGIN");
+      EXPECT_THROW(insertHistory(db, successRow()), SQLite::Exception);
+      if (callerTransaction) db.exec("COMMIT");
+      EXPECT_NE(sqlite3_get_autocommit(db.getHandle()), 0);
+    });
+    EXPECT_EQ(rowCount(app), 1001);
+    EXPECT_EQ(minId(app), 1);
+  }
 }
 
 TEST(HistoryStore, IdsAreNeverReusedAfterClear) {

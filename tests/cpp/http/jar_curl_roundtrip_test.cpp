@@ -190,11 +190,11 @@ TEST(JarCurlRoundTrip, CurlToolJarParsesFormatsBackAndIsSentBackByLibcurl) {
   // Store them the way a send would, then load the jar back as libcurl lines.
   test::TestApp app;
   JarChanges stored =
-      app.state->db.with([&](SQLite::Database& db) { return mergeJar(db, {}, fromTool); });
+      app.state->db.with([&](qd::Connection& db) { return mergeJar(db, {}, fromTool); });
   EXPECT_EQ(stored.saved, 5);
   std::vector<Cookie> sent;
   std::vector<std::string> lines;
-  app.state->db.with([&](SQLite::Database& db) {
+  app.state->db.with([&](qd::Connection& db) {
     sent = loadJar(db);
     lines = loadJarLines(db);
   });
@@ -211,17 +211,17 @@ TEST(JarCurlRoundTrip, CurlToolJarParsesFormatsBackAndIsSentBackByLibcurl) {
 
   // What libcurl hands back after a quiet exchange is what it was given: nothing to write.
   JarChanges quiet =
-      app.state->db.with([&](SQLite::Database& db) { return mergeJar(db, sent, root.jarBack); });
+      app.state->db.with([&](qd::Connection& db) { return mergeJar(db, sent, root.jarBack); });
   EXPECT_EQ(quiet.saved, 0);
   EXPECT_EQ(quiet.removed, 0);
 
   // A server that expires one cookie and sets a new one: one removed, one saved.
   Exchange expire = sendWithJar(server, "www.app.test", "/expire", lines);
   JarChanges changed =
-      app.state->db.with([&](SQLite::Database& db) { return mergeJar(db, sent, expire.jarBack); });
+      app.state->db.with([&](qd::Connection& db) { return mergeJar(db, sent, expire.jarBack); });
   EXPECT_EQ(changed.saved, 1);
   EXPECT_EQ(changed.removed, 1);
-  auto after = app.state->db.with([](SQLite::Database& db) { return loadJar(db); });
+  auto after = app.state->db.with([](qd::Connection& db) { return loadJar(db); });
   EXPECT_TRUE(findCookie(after, "fresh"));
   EXPECT_FALSE(findCookie(after, "later"));
   EXPECT_EQ(after.size(), 5u);
