@@ -38,6 +38,13 @@ inline void copyRun(char* to, const char* from, std::size_t n) {
   }
 }
 
+// A block's events: structural bytes and the first of each run of whitespace, outside strings
+// (bit i for byte i), and all its whitespace outside strings.
+struct BlockEvents {
+  std::uint64_t events;
+  std::uint64_t spaces;
+};
+
 // Bits at or above `from`, of a 64-bit mask.
 inline std::uint64_t bitsFrom(std::size_t from) {
   return from >= 64 ? 0 : ~std::uint64_t{0} << from;
@@ -94,8 +101,9 @@ class Printer {
 
  private:
   // kNearEnd: fewer than 32 input bytes follow the last block.
+  void findEvents(const JsonBlockBits* bits, std::size_t blocks, BlockEvents* events);
   template <bool kNearEnd>
-  bool walk(const char* block, const JsonBlockBits* bits, std::size_t blocks);
+  bool walk(const char* block, const BlockEvents* events, std::size_t blocks);
   void copyRest();
   void foreseeOutput(const char* read);
 
@@ -113,14 +121,18 @@ class Printer {
 bool Printer::run() {
   const std::size_t wholeBlocks = static_cast<std::size_t>(end_ - begin_) / kJsonBlockSize;
   JsonBlockBits bits[kBatchBlocks];
+  BlockEvents events[kBatchBlocks];
   const char* block = begin_;
   std::size_t nextEstimate = kFirstEstimate;
   for (std::size_t done = 0; done < wholeBlocks;) {
     const std::size_t n = std::min(kBatchBlocks, wholeBlocks - done);
     classifyJsonBlocks(block, n, bits);
+    findEvents(bits, n, events);
+    if (stray_ != 0) return false;
     const char* const batchEnd = block + n * kJsonBlockSize;
-    const bool ok = end_ - batchEnd < 32 ? walk<true>(block, bits, n) : walk<false>(block, bits, n);
-    if (!ok || stray_ != 0) return false;
+    if (!(end_ - batchEnd < 32 ? walk<true>(block, events, n) : walk<false>(block, events, n))) {
+      return false;
+    }
     block = batchEnd;
     done += n;
     if (static_cast<std::size_t>(block - begin_) >= nextEstimate) {
@@ -138,32 +150,45 @@ bool Printer::run() {
     JsonBlockBits last;
     classifyJsonBlocks(padded, 1, &last);
     last.space &= (std::uint64_t{1} << rest) - 1;
-    if (!walk<true>(block, &last, 1)) return false;
+    findEvents(&last, 1, events);
+    if (!walk<true>(block, events, 1)) return false;
   }
   if (stray_ != 0 || depth_ != 0 || strings_.inString()) return false;
   copyRest();
   return true;
 }
 
+// Strings are resolved for the whole batch before it is walked: a stray byte then ends the work
+// before anything of the batch is written, and the walk sees nothing but events.
+void Printer::findEvents(const JsonBlockBits* bits, std::size_t blocks, BlockEvents* events) {
+  JsonStringMask strings = strings_;
+  std::uint64_t stray = 0;
+  for (std::size_t b = 0; b < blocks; ++b) {
+    const std::uint64_t outside = ~strings.next(bits[b].quote, bits[b].backslash);
+    stray |= bits[b].stray & outside;
+    const std::uint64_t spaces = bits[b].space & outside;
+    events[b].events = (bits[b].structural & outside) | (spaces & ~(spaces << 1));
+    events[b].spaces = spaces;
+  }
+  strings_ = strings;
+  stray_ |= stray;
+}
+
 template <bool kNearEnd>
-bool Printer::walk(const char* block, const JsonBlockBits* bits, std::size_t blocks) {
+bool Printer::walk(const char* block, const BlockEvents* blockEvents, std::size_t blocks) {
   // The state lives in locals: every store through a char pointer may alias the members, so the
   // compiler would reload (and wait for) them after each byte written.
   const char* const end = end_;
   const char* pos = pos_;
   std::size_t depth = depth_;
-  JsonStringMask strings = strings_;
-  std::uint64_t stray = 0;
   bool outsideBrackets = false;
   char* to = out_.cursor();
   char* limit = out_.limit();
   const char* commaLine = indent_.commaLine();
 
   for (std::size_t b = 0; b < blocks; ++b, block += kJsonBlockSize) {
-    const std::uint64_t outside = ~strings.next(bits[b].quote, bits[b].backslash);
-    stray |= bits[b].stray & outside;
-    const std::uint64_t spaces = bits[b].space & outside;
-    std::uint64_t events = (bits[b].structural & outside) | (spaces & ~(spaces << 1));
+    std::uint64_t events = blockEvents[b].events;
+    const std::uint64_t spaces = blockEvents[b].spaces;
     // An empty pair's look-ahead may have taken the first bytes of this block.
     if (pos > block) events &= bitsFrom(static_cast<std::size_t>(pos - block));
     if (events == 0) continue;
@@ -248,8 +273,6 @@ bool Printer::walk(const char* block, const JsonBlockBits* bits, std::size_t blo
   out_.commit(to);
   pos_ = pos;
   depth_ = depth;
-  strings_ = strings;
-  stray_ |= stray;
   return true;
 }
 
