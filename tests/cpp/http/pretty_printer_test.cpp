@@ -299,6 +299,23 @@ TEST(PrettyPrinter, MatchesThePlainRulesOnRandomAndDamagedDocuments) {
   EXPECT_GT(givenBack, 4000u);
 }
 
+// Whitespace between an opener and its closer is looked past: runs long enough to cross block
+// edges and the 4 KiB batches the input is read in, inside and outside strings.
+TEST(PrettyPrinter, EmptyPairsWithLongWhitespaceInside) {
+  for (std::size_t n : {std::size_t{1}, std::size_t{62}, std::size_t{63}, std::size_t{64},
+                        std::size_t{65}, std::size_t{4093}, std::size_t{4100}, std::size_t{9000}}) {
+    const std::string spaces(n, ' '), lines(n, '\n');
+    const std::string input = "{\"a\":[" + spaces + "],\"b\":{" + lines + "},\"c\":[" + spaces +
+                              "1" + lines + "],\"d\":\"" + spaces + "\"" + spaces + "}";
+    const std::string expected =
+        "{\n  \"a\": [],\n  \"b\": {},\n  \"c\": [\n    1\n  ],\n  \"d\": \"" + spaces + "\"\n}";
+    ASSERT_EQ(prettyPrintJson(input), expected) << n;
+    ASSERT_EQ(prettyPrintJson(input), referencePrint(input)) << n;
+    const std::string unclosed = "[" + spaces;
+    EXPECT_EQ(prettyPrintJson(unclosed), unclosed) << n;
+  }
+}
+
 // Large outputs move to bigger buffers while being written (an output far larger than the
 // input's estimate, nested deeper than the fixed-size indentation copies reach).
 TEST(PrettyPrinter, OutputsMuchLargerThanTheirInput) {
