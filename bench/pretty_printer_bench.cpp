@@ -3,9 +3,14 @@
 // one copy's: copy_fresh copies into a new std::string (new memory, first-touch page faults on
 // small pages), copy_output_alloc into a buffer obtained and grown exactly as the printer's output
 // is (the same up-front reservation and huge-page advice), memcpy_warm into memory already
-// touched (no page faults: the plain cost of moving the bytes).
+// touched (no page faults: the plain cost of moving the bytes). print_cpu_ms is the printer's own
+// CPU time (page faults included), which other work on a busy machine inflates less than the
+// wall-clock readings.
 #include <benchmark/benchmark.h>
 
+#include <time.h>
+
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -43,6 +48,12 @@ std::string makeDocument(std::size_t targetBytes) {
   return doc;
 }
 
+double threadCpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
 template <class F>
 double bestSeconds(int runs, F&& f) {
   double best = 1e30;
@@ -61,11 +72,13 @@ void PrettyPrinter100MB(benchmark::State& state) {
   std::ofstream(path, std::ios::binary) << doc;
 
   double printSeconds = 0, copySeconds = 0, allocCopySeconds = 0, warmCopySeconds = 0;
-  double jqSeconds = 0;
+  double jqSeconds = 0, printCpuSeconds = 1e30;
   std::size_t outputBytes = 0;
   for (auto _ : state) {
     printSeconds = bestSeconds(3, [&] {
+      const double cpuStart = threadCpuSeconds();
       std::string out = qd::prettyPrintJson(doc);
+      printCpuSeconds = std::min(printCpuSeconds, threadCpuSeconds() - cpuStart);
       outputBytes = out.size();
       benchmark::DoNotOptimize(out.data());
     });
@@ -94,6 +107,7 @@ void PrettyPrinter100MB(benchmark::State& state) {
   state.counters["input_MB"] = static_cast<double>(doc.size()) / 1e6;
   state.counters["output_MB"] = static_cast<double>(outputBytes) / 1e6;
   state.counters["print_ms"] = printSeconds * 1e3;
+  state.counters["print_cpu_ms"] = printCpuSeconds * 1e3;
   state.counters["copy_ms"] = copySeconds * 1e3;
   state.counters["copy_output_alloc_ms"] = allocCopySeconds * 1e3;
   state.counters["memcpy_warm_ms"] = warmCopySeconds * 1e3;
