@@ -56,27 +56,45 @@ std::int64_t nextItemSort(SQLite::Database& db, const std::string& collectionId,
 }
 
 std::string insertItem(SQLite::Database& db, const NewItem& item) {
+  return ItemInserter(db).insert(item);
+}
+
+ItemInserter::ItemInserter(SQLite::Database& db)
+    : db_(db),
+      insert_(db,
+              "INSERT INTO items (id, collection_id, parent_id, kind, name, sort, "
+              "method, url, data, postman_raw, created_at, updated_at) "
+              "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)") {}
+
+std::string ItemInserter::insert(const NewItem& item) {
   DocumentColumns columns = columnsOf(item.document);
   std::string id = newUuid();
   auto now = nowMillis();
-  std::int64_t sort = item.sort ? *item.sort : nextItemSort(db, item.collectionId, item.parentId);
-  SQLite::Statement insert(db,
-                           "INSERT INTO items (id, collection_id, parent_id, kind, name, sort, "
-                           "method, url, data, postman_raw, created_at, updated_at) "
-                           "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
-  insert.bind(1, id);
-  insert.bind(2, item.collectionId);
-  bindOptional(insert, 3, item.parentId);
-  insert.bind(4, columns.kind);
-  insert.bind(5, item.name);
-  insert.bind(6, sort);
-  bindOptional(insert, 7, columns.method);
-  bindOptional(insert, 8, columns.url);
-  insert.bind(9, columns.data);
-  bindOptional(insert, 10, item.postmanRaw);
-  insert.bind(11, now);
-  insert.bind(12, now);
-  insert.exec();
+  std::int64_t sort = item.sort ? *item.sort : nextItemSort(db_, item.collectionId, item.parentId);
+  // Every value outlives the step below and is bound again before the next one, so SQLite may
+  // read the texts in place instead of copying them.
+  insert_.reset();
+  insert_.bindNoCopy(1, id);
+  insert_.bindNoCopy(2, item.collectionId);
+  if (item.parentId) {
+    insert_.bindNoCopy(3, *item.parentId);
+  } else {
+    insert_.bind(3);
+  }
+  insert_.bindNoCopy(4, columns.kind);
+  insert_.bindNoCopy(5, item.name);
+  insert_.bind(6, sort);
+  bindOptional(insert_, 7, columns.method);
+  bindOptional(insert_, 8, columns.url);
+  insert_.bindNoCopy(9, columns.data);
+  if (item.postmanRaw) {
+    insert_.bindNoCopy(10, *item.postmanRaw);
+  } else {
+    insert_.bind(10);
+  }
+  insert_.bind(11, now);
+  insert_.bind(12, now);
+  insert_.exec();
   return id;
 }
 

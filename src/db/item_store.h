@@ -1,6 +1,7 @@
 #pragma once
 
 #include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Statement.h>
 
 #include <cstdint>
 #include <optional>
@@ -32,6 +33,18 @@ struct NewItem {
 // Inserts the row (request rows copy the document's method and url) and returns its new id.
 // A collectionId or parentId that names no row fails with the database's foreign-key error.
 std::string insertItem(SQLite::Database& db, const NewItem& item);
+
+// insertItem for many rows in a row: the statement is prepared once, which an import of tens of
+// thousands of requests notices. Must not outlive db.
+class ItemInserter {
+ public:
+  explicit ItemInserter(SQLite::Database& db);
+  std::string insert(const NewItem& item);
+
+ private:
+  SQLite::Database& db_;
+  SQLite::Statement insert_;
+};
 
 // One more than the largest sort among the siblings (NULL parent matching NULL), or 0.
 std::int64_t nextItemSort(SQLite::Database& db, const std::string& collectionId,

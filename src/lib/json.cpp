@@ -1,6 +1,8 @@
 #include "lib/json.h"
 
 #include "lib/app_error.h"
+#include "lib/json_reader.h"
+#include "lib/json_writer.h"
 
 namespace qd {
 
@@ -10,7 +12,8 @@ namespace {
 // position; the position is rebuilt here as line and column so every reader error reads alike.
 std::string readerMessage(const nlohmann::json::exception& error) {
   std::string text = error.what();
-  if (auto close = text.find("] "); text.rfind("[json.exception.", 0) == 0 && close != std::string::npos) {
+  if (auto close = text.find("] ");
+      text.rfind("[json.exception.", 0) == 0 && close != std::string::npos) {
     text.erase(0, close + 2);
   }
   if (text.rfind("parse error", 0) == 0) {
@@ -40,6 +43,8 @@ std::string readerMessage(const nlohmann::json::exception& error) {
 }
 
 Json parseJson(std::string_view text) {
+  if (auto quick = readJsonQuickly(text)) return std::move(*quick);
+  // Errors and rare forms: nlohmann's reader, whose messages and positions are the ones shown.
   try {
     return Json::parse(text.begin(), text.end());
   } catch (const nlohmann::json::exception& error) {
@@ -48,7 +53,9 @@ Json parseJson(std::string_view text) {
 }
 
 std::string dumpJson(const Json& value) {
-  return value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+  std::string out;
+  writeJson(out, value);
+  return out;
 }
 
 std::string dumpJsonPretty(const Json& value) {
@@ -57,16 +64,25 @@ std::string dumpJsonPretty(const Json& value) {
 
 const char* jsonTypeName(const Json& value) {
   switch (value.type()) {
-    case Json::value_t::null: return "null";
-    case Json::value_t::boolean: return "boolean";
-    case Json::value_t::string: return "string";
-    case Json::value_t::array: return "array";
-    case Json::value_t::object: return "object";
+    case Json::value_t::null:
+      return "null";
+    case Json::value_t::boolean:
+      return "boolean";
+    case Json::value_t::string:
+      return "string";
+    case Json::value_t::array:
+      return "array";
+    case Json::value_t::object:
+      return "object";
     case Json::value_t::number_integer:
-    case Json::value_t::number_unsigned: return "integer";
-    case Json::value_t::number_float: return "number";
-    case Json::value_t::binary: return "binary";
-    case Json::value_t::discarded: return "discarded";
+    case Json::value_t::number_unsigned:
+      return "integer";
+    case Json::value_t::number_float:
+      return "number";
+    case Json::value_t::binary:
+      return "binary";
+    case Json::value_t::discarded:
+      return "discarded";
   }
   return "value";
 }

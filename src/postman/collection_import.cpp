@@ -2,6 +2,7 @@
 
 #include "db/collection_store.h"
 #include "db/item_store.h"
+#include "postman/deferred_items.h"
 #include "postman/import_messages.h"
 #include "postman/postman_mapping.h"
 #include "postman/request_mapping.h"
@@ -14,6 +15,7 @@ namespace {
 struct CollectionRun {
   ImportContext& ctx;
   std::string collectionId;
+  ItemInserter items;
   std::uint64_t folders = 0;
   std::uint64_t requests = 0;
   std::uint64_t fileReferences = 0;
@@ -48,9 +50,8 @@ void importItem(CollectionRun& run, const Json& element, std::int64_t position,
     folder.description = descriptionText(member(element, "description"));
     folder.auth = mapAuth(ctx, member(element, "auth"), AuthLevel::Folder, location);
     folder.scripts = mapScripts(ctx, member(element, "event"), location);
-    std::string id =
-        insertItem(ctx.db(), NewItem{run.collectionId, parentId, name, std::move(folder),
-                                     dumpObjectWithout(element, "item"), position});
+    std::string id = run.items.insert(NewItem{run.collectionId, parentId, name, std::move(folder),
+                                              dumpObjectWithout(element, "item"), position});
     ++run.folders;
     importItems(run, children, id, location);
     return;
@@ -60,8 +61,8 @@ void importItem(CollectionRun& run, const Json& element, std::int64_t position,
     return;
   }
   RequestData request = mapRequest(ctx, element, location, run.fileReferences);
-  insertItem(ctx.db(), NewItem{run.collectionId, parentId, name, std::move(request),
-                               dumpJson(element), position});
+  run.items.insert(
+      NewItem{run.collectionId, parentId, name, std::move(request), dumpJson(element), position});
   ++run.requests;
 }
 
@@ -69,7 +70,15 @@ void importItems(CollectionRun& run, const Json* items, const std::optional<std:
                  const std::string& parentLocation) {
   if (items == nullptr || !items->is_array()) return;
   std::int64_t position = 0;
-  for (const auto& element : *items) importItem(run, element, position++, parentId, parentLocation);
+  for (const auto& element : *items) {
+    if (isItemPlaceholder(element)) {
+      // Built here and let go as soon as the item and its subtree are stored.
+      Json loaded = loadItem(run.ctx.documentText(), element);
+      importItem(run, loaded, position++, parentId, parentLocation);
+    } else {
+      importItem(run, element, position++, parentId, parentLocation);
+    }
+  }
 }
 
 std::string schemaLabel(const Json* info) {
@@ -96,7 +105,7 @@ void importCollection(ImportContext& ctx, const Json& collection) {
   std::size_t variableCount = data.variables.size();
 
   bool duplicate = postmanId && ctx.markPostmanId(*postmanId);
-  CollectionRun run{ctx, {}};
+  CollectionRun run{ctx, {}, ItemInserter(ctx.db())};
   run.collectionId = insertCollection(
       ctx.db(),
       NewCollection{name, std::move(data), postmanId, dumpObjectWithout(collection, "item")});

@@ -56,6 +56,11 @@ class ImportContext {
   const std::string& sourceName() const { return sourceName_; }
   void setSourceName(std::string name) { sourceName_ = std::move(name); }
 
+  // The text of the document being imported, which item placeholders point into; empty between
+  // documents.
+  std::string_view documentText() const { return documentText_; }
+  void setDocumentText(std::string_view text) { documentText_ = text; }
+
   Json report() const;
 
  private:
@@ -73,6 +78,7 @@ class ImportContext {
   std::uint64_t warningsTruncated_ = 0;
   std::uint64_t documents_ = 0;
   std::string sourceName_;
+  std::string_view documentText_;
   std::unordered_set<std::string> knownPostmanIds_;
 };
 

@@ -13,6 +13,7 @@
 #include "lib/app_error.h"
 #include "postman/classify.h"
 #include "postman/collection_import.h"
+#include "postman/deferred_items.h"
 #include "postman/environment_import.h"
 #include "postman/import_messages.h"
 #include "postman/text_rules.h"
@@ -298,16 +299,22 @@ void importBytes(ImportContext& ctx, const std::string& source, std::string_view
     return;
   }
   Json value;
-  try {
-    value = parseJson(text);
-  } catch (const AppError& error) {
-    std::string reason = error.text();
-    constexpr std::string_view kPrefix = "Invalid JSON: ";
-    if (reason.rfind(kPrefix, 0) == 0) reason.erase(0, kPrefix.size());
-    ctx.addSkipped(source, ctx.text(msg::kBrokenJson, "e", reason));
-    return;
+  if (auto lazy = readDocumentLazily(text)) {
+    value = std::move(*lazy);
+  } else {
+    try {
+      value = parseJson(text);
+    } catch (const AppError& error) {
+      std::string reason = error.text();
+      constexpr std::string_view kPrefix = "Invalid JSON: ";
+      if (reason.rfind(kPrefix, 0) == 0) reason.erase(0, kPrefix.size());
+      ctx.addSkipped(source, ctx.text(msg::kBrokenJson, "e", reason));
+      return;
+    }
   }
+  ctx.setDocumentText(text);
   dispatch(ctx, source, value);
+  ctx.setDocumentText({});
 }
 
 }  // namespace qd::postman

@@ -1,6 +1,7 @@
 #include "db/documents/auth.h"
 
 #include "db/documents/field_reader.h"
+#include "lib/json_writer.h"
 
 namespace qd {
 
@@ -39,6 +40,20 @@ Json Auth::toJson() const {
   if (postmanType) out["postmanType"] = *postmanType;
   if (postmanRaw) out["postmanRaw"] = *postmanRaw;
   return out;
+}
+
+void Auth::writeText(std::string& out) const {
+  JsonObjectWriter o(out);
+  o.string("type", type);
+  o.string("bearerToken", bearerToken);
+  o.string("basicUsername", basicUsername);
+  o.string("basicPassword", basicPassword);
+  o.string("apikeyKey", apikeyKey);
+  o.string("apikeyValue", apikeyValue);
+  o.string("apikeyIn", apikeyIn);
+  if (postmanType) o.string("postmanType", *postmanType);
+  if (postmanRaw) o.value("postmanRaw", *postmanRaw);
+  o.close();
 }
 
 }  // namespace qd

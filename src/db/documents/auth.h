@@ -29,6 +29,8 @@ struct Auth {
   static Auth fromJson(const Json& value, const std::string& path = {});
   // Canonical order; postmanType and postmanRaw only when present.
   Json toJson() const;
+  // Appends the compact text of toJson() without building it (the import writes thousands).
+  void writeText(std::string& out) const;
 
   bool operator==(const Auth&) const = default;
 };

@@ -1,6 +1,7 @@
 #include "db/documents/body.h"
 
 #include "db/documents/field_reader.h"
+#include "lib/json_writer.h"
 
 namespace qd {
 
@@ -33,6 +34,25 @@ Json Body::toJson() const {
   out["graphqlQuery"] = graphqlQuery;
   out["graphqlVariables"] = graphqlVariables;
   return out;
+}
+
+void Body::writeText(std::string& out) const {
+  JsonObjectWriter o(out);
+  o.string("mode", mode);
+  o.string("raw", raw);
+  o.string("language", language);
+  writeJsonArray(o.key("urlencoded"), urlencoded,
+                 [](std::string& to, const KeyValue& row) { row.writeText(to); });
+  writeJsonArray(o.key("formdata"), formdata,
+                 [](std::string& to, const FormField& field) { field.writeText(to); });
+  if (file) {
+    o.string("file", *file);
+  } else {
+    o.key("file") += "null";
+  }
+  o.string("graphqlQuery", graphqlQuery);
+  o.string("graphqlVariables", graphqlVariables);
+  o.close();
 }
 
 }  // namespace qd

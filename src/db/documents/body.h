@@ -28,6 +28,8 @@ struct Body {
   static Body fromJson(const Json& value, const std::string& path = {});
   // Canonical form with every key; `file` is null when there is none.
   Json toJson() const;
+  // Appends the compact text of toJson() without building it (the import writes thousands).
+  void writeText(std::string& out) const;
 
   bool operator==(const Body&) const = default;
 };

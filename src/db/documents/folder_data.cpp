@@ -2,6 +2,7 @@
 
 #include "db/documents/field_reader.h"
 #include "lib/app_error.h"
+#include "lib/json_writer.h"
 
 namespace qd {
 
@@ -33,7 +34,17 @@ Json FolderData::toJson() const {
 }
 
 std::string FolderData::toText() const {
-  return dumpJson(toJson());
+  std::string out;
+  writeText(out);
+  return out;
+}
+
+void FolderData::writeText(std::string& out) const {
+  JsonObjectWriter o(out);
+  o.string("description", description);
+  auth.writeText(o.key("auth"));
+  scripts.writeText(o.key("scripts"));
+  o.close();
 }
 
 }  // namespace qd

@@ -22,6 +22,8 @@ struct FolderData {
   // Canonical form: description, auth, scripts.
   Json toJson() const;
   std::string toText() const;
+  // Appends the same text as toText().
+  void writeText(std::string& out) const;
 
   bool operator==(const FolderData&) const = default;
 };

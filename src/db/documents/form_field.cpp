@@ -1,6 +1,7 @@
 #include "db/documents/form_field.h"
 
 #include "db/documents/field_reader.h"
+#include "lib/json_writer.h"
 
 namespace qd {
 
@@ -27,6 +28,19 @@ Json FormField::toJson() const {
   if (!contentType.empty()) out["contentType"] = contentType;
   if (!description.empty()) out["description"] = description;
   return out;
+}
+
+void FormField::writeText(std::string& out) const {
+  JsonObjectWriter o(out);
+  o.string("key", key);
+  o.string("value", value);
+  o.string("kind", kind);
+  writeJsonArray(o.key("files"), files,
+                 [](std::string& to, const std::string& file) { writeJsonString(to, file); });
+  o.boolean("enabled", enabled);
+  if (!contentType.empty()) o.string("contentType", contentType);
+  if (!description.empty()) o.string("description", description);
+  o.close();
 }
 
 }  // namespace qd

@@ -22,6 +22,8 @@ struct FormField {
   // Canonical form: key, value, kind, files, enabled, then contentType and description only when
   // they are not empty.
   Json toJson() const;
+  // Appends the compact text of toJson() without building it (the import writes thousands).
+  void writeText(std::string& out) const;
 
   bool operator==(const FormField&) const = default;
 };

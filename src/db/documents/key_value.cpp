@@ -1,6 +1,7 @@
 #include "db/documents/key_value.h"
 
 #include "db/documents/field_reader.h"
+#include "lib/json_writer.h"
 
 namespace qd {
 
@@ -21,6 +22,15 @@ Json KeyValue::toJson() const {
   out["enabled"] = enabled;
   if (!description.empty()) out["description"] = description;
   return out;
+}
+
+void KeyValue::writeText(std::string& out) const {
+  JsonObjectWriter o(out);
+  o.string("key", key);
+  o.string("value", value);
+  o.boolean("enabled", enabled);
+  if (!description.empty()) o.string("description", description);
+  o.close();
 }
 
 }  // namespace qd

@@ -18,6 +18,8 @@ struct KeyValue {
   static KeyValue fromJson(const Json& value, const std::string& path = {});
   // Canonical form: key, value, enabled, then description only when it is not empty.
   Json toJson() const;
+  // Appends the compact text of toJson() without building it (the import writes thousands).
+  void writeText(std::string& out) const;
 
   bool operator==(const KeyValue&) const = default;
 };

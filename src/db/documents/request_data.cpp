@@ -2,6 +2,7 @@
 
 #include "db/documents/field_reader.h"
 #include "lib/app_error.h"
+#include "lib/json_writer.h"
 
 namespace qd {
 
@@ -61,7 +62,26 @@ Json RequestData::toJson() const {
 }
 
 std::string RequestData::toText() const {
-  return dumpJson(toJson());
+  std::string out;
+  writeText(out);
+  return out;
+}
+
+void RequestData::writeText(std::string& out) const {
+  auto rows = [](std::string& to, const KeyValue& row) { row.writeText(to); };
+  JsonObjectWriter o(out);
+  o.string("method", method);
+  o.string("url", url);
+  writeJsonArray(o.key("params"), params, rows);
+  writeJsonArray(o.key("pathVariables"), pathVariables, rows);
+  writeJsonArray(o.key("headers"), headers, rows);
+  body.writeText(o.key("body"));
+  auth.writeText(o.key("auth"));
+  o.string("description", description);
+  scripts.writeText(o.key("scripts"));
+  settings.writeText(o.key("settings"));
+  o.key("examples") += std::to_string(examples);
+  o.close();
 }
 
 }  // namespace qd

@@ -37,6 +37,8 @@ struct RequestData {
   Json toJson() const;
   // Compact canonical text, as stored in the `data` column.
   std::string toText() const;
+  // Appends the same text as toText().
+  void writeText(std::string& out) const;
 
   bool operator==(const RequestData&) const = default;
 };

@@ -1,6 +1,7 @@
 #include "db/documents/request_settings.h"
 
 #include "db/documents/field_reader.h"
+#include "lib/json_writer.h"
 
 namespace qd {
 
@@ -29,6 +30,22 @@ Json RequestSettings::toJson() const {
   out["disableBodyPruning"] = optionalToJson(disableBodyPruning);
   out["disableCookies"] = optionalToJson(disableCookies);
   return out;
+}
+
+void RequestSettings::writeText(std::string& out) const {
+  JsonObjectWriter o(out);
+  auto optional = [&](std::string_view name, const std::optional<bool>& value) {
+    if (value) {
+      o.boolean(name, *value);
+    } else {
+      o.key(name) += "null";
+    }
+  };
+  optional("followRedirects", followRedirects);
+  optional("strictSsl", strictSsl);
+  optional("disableBodyPruning", disableBodyPruning);
+  optional("disableCookies", disableCookies);
+  o.close();
 }
 
 }  // namespace qd

@@ -18,6 +18,8 @@ struct RequestSettings {
   static RequestSettings fromJson(const Json& value, const std::string& path = {});
   // Canonical form: all four keys, unset ones as null.
   Json toJson() const;
+  // Appends the compact text of toJson() without building it (the import writes thousands).
+  void writeText(std::string& out) const;
 
   bool operator==(const RequestSettings&) const = default;
 };

@@ -1,6 +1,7 @@
 #include "db/documents/scripts.h"
 
 #include "db/documents/field_reader.h"
+#include "lib/json_writer.h"
 
 namespace qd {
 
@@ -17,6 +18,13 @@ Json Scripts::toJson() const {
   out["prerequest"] = prerequest;
   out["test"] = test;
   return out;
+}
+
+void Scripts::writeText(std::string& out) const {
+  JsonObjectWriter o(out);
+  o.string("prerequest", prerequest);
+  o.string("test", test);
+  o.close();
 }
 
 }  // namespace qd

@@ -15,6 +15,8 @@ struct Scripts {
   static Scripts fromJson(const Json& value, const std::string& path = {});
   // Canonical form: prerequest, test.
   Json toJson() const;
+  // Appends the compact text of toJson() without building it (the import writes thousands).
+  void writeText(std::string& out) const;
 
   bool operator==(const Scripts&) const = default;
 };
