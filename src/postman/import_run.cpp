@@ -1,5 +1,7 @@
 #include "postman/import_run.h"
 
+#include <sys/stat.h>
+
 #include "db/database.h"
 #include "postman/import_context.h"
 #include "postman/import_messages.h"
@@ -9,8 +11,45 @@ namespace qd::postman {
 
 namespace {
 
+// A large import writes tens of thousands of pages. In WAL mode each is written twice, to the log
+// and again by the checkpoint that follows the commit, with system calls per frame; a rollback
+// journal writes new pages once, straight into the database file, and the commit is on disk when
+// it returns. The connection goes back to WAL as soon as the run ends, failed or not.
+class RollbackJournalForRun {
+ public:
+  RollbackJournalForRun(SQLite::Database& db, std::uint64_t inputBytes) : db_(db) {
+    if (inputBytes < kLargeImportBytes) return;
+    if (db_.execAndGet("PRAGMA journal_mode").getString() != "wal") return;
+    // Another connection reading the file keeps it in WAL; the run then simply stays there
+    // rather than waiting for it.
+    int timeout = db_.execAndGet("PRAGMA busy_timeout").getInt();
+    db_.setBusyTimeout(0);
+    try {
+      switched_ = db_.execAndGet("PRAGMA journal_mode = DELETE").getString() == "delete";
+    } catch (const SQLite::Exception&) {
+      switched_ = false;
+    }
+    db_.setBusyTimeout(timeout);
+  }
+  RollbackJournalForRun(const RollbackJournalForRun&) = delete;
+  RollbackJournalForRun& operator=(const RollbackJournalForRun&) = delete;
+  ~RollbackJournalForRun() {
+    if (!switched_) return;
+    try {
+      db_.exec("PRAGMA journal_mode = WAL");
+    } catch (...) {
+      // Still a sound database; opening it sets WAL again.
+    }
+  }
+
+ private:
+  SQLite::Database& db_;
+  bool switched_ = false;
+};
+
 template <class F>
-Json runImport(SQLite::Database& db, Lang lang, F&& body) {
+Json runImport(SQLite::Database& db, Lang lang, std::uint64_t inputBytes, F&& body) {
+  RollbackJournalForRun journal(db, inputBytes);
   return inTransaction(db, [&] {
     ImportContext ctx(db, lang);
     body(ctx);
@@ -18,16 +57,28 @@ Json runImport(SQLite::Database& db, Lang lang, F&& body) {
   });
 }
 
+// Chosen files only: a folder's files are not looked at before the run.
+std::uint64_t chosenFileBytes(const std::vector<std::string>& paths) {
+  std::uint64_t total = 0;
+  for (const auto& path : paths) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode)) {
+      total += static_cast<std::uint64_t>(info.st_size);
+    }
+  }
+  return total;
+}
+
 }  // namespace
 
 Json importPaths(SQLite::Database& db, Lang lang, const std::vector<std::string>& paths) {
-  return runImport(db, lang, [&](ImportContext& ctx) {
+  return runImport(db, lang, chosenFileBytes(paths), [&](ImportContext& ctx) {
     for (const auto& path : paths) importPath(ctx, path);
   });
 }
 
 Json importText(SQLite::Database& db, Lang lang, std::string_view text) {
-  return runImport(db, lang, [&](ImportContext& ctx) {
+  return runImport(db, lang, text.size(), [&](ImportContext& ctx) {
     importBytes(ctx, ctx.text(msg::kPastedText), text, false, 0);
   });
 }

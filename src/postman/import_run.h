@@ -2,6 +2,7 @@
 
 #include <SQLiteCpp/Database.h>
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -10,6 +11,10 @@
 #include "lib/language.h"
 
 namespace qd::postman {
+
+// Inputs of at least this many bytes are written through a rollback journal instead of the WAL
+// (see import_run.cpp); the database is back in WAL mode when the run returns.
+inline constexpr std::uint64_t kLargeImportBytes = 8ull * 1024 * 1024;
 
 // One import run each: a single transaction on db (the caller holds the database lock), committed
 // when the run ends and rolled back when a database error aborts it. Returns the report; every

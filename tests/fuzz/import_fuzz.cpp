@@ -6,9 +6,13 @@
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include "db/database.h"
+#include "lib/json_reader.h"
+#include "lib/json_writer.h"
 #include "postman/import_run.h"
 
 namespace {
@@ -24,11 +28,32 @@ SQLite::Database& database() {
   return *db;
 }
 
+// The importer's quick reader and writer must agree with nlohmann on every input: never accept
+// what it refuses, never read or write a value differently.
+void compareWithNlohmann(std::string_view bytes) {
+  std::optional<qd::Json> quick = qd::readJsonQuickly(bytes);
+  qd::Json reference;
+  try {
+    reference = qd::Json::parse(bytes.begin(), bytes.end());
+  } catch (const nlohmann::json::exception&) {
+    if (quick) std::abort();
+    return;
+  }
+  auto text = [](const qd::Json& value) {
+    return value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+  };
+  if (quick && text(*quick) != text(reference)) std::abort();
+  std::string written;
+  qd::writeJson(written, reference);
+  if (written != text(reference)) std::abort();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   SQLite::Database& db = database();
   std::string_view bytes(reinterpret_cast<const char*>(data), size);
+  compareWithNlohmann(bytes);
   // Only database failures may leave an import; none can happen on a healthy in-memory
   // database, so any exception escaping here is a fault and ends the run.
   qd::Lang lang = size > 0 && (data[size - 1] & 1) ? qd::Lang::Ru : qd::Lang::En;
