@@ -2,6 +2,9 @@
 
 #include <sys/stat.h>
 
+#include <cstdint>
+#include <string>
+
 #include "db/database.h"
 #include "postman/import_context.h"
 #include "postman/import_messages.h"
@@ -14,10 +17,12 @@ namespace {
 // A large import writes tens of thousands of pages. In WAL mode each is written twice, to the log
 // and again by the checkpoint that follows the commit, with system calls per frame; a rollback
 // journal writes new pages once, straight into the database file, and the commit is on disk when
-// it returns. The connection goes back to WAL as soon as the run ends, failed or not.
-class RollbackJournalForRun {
+// it returns. New pages need no journal, so a smaller page cache only writes them out sooner, and
+// the memory it does not fill never has to be faulted in. The connection goes back to WAL and to
+// its own cache size as soon as the run ends, failed or not.
+class LargeImportSettings {
  public:
-  RollbackJournalForRun(SQLite::Database& db, std::uint64_t inputBytes) : db_(db) {
+  LargeImportSettings(SQLite::Database& db, std::uint64_t inputBytes) : db_(db) {
     if (inputBytes < kLargeImportBytes) return;
     if (db_.execAndGet("PRAGMA journal_mode").getString() != "wal") return;
     // Another connection reading the file keeps it in WAL; the run then simply stays there
@@ -30,11 +35,24 @@ class RollbackJournalForRun {
       switched_ = false;
     }
     db_.setBusyTimeout(timeout);
-  }
-  RollbackJournalForRun(const RollbackJournalForRun&) = delete;
-  RollbackJournalForRun& operator=(const RollbackJournalForRun&) = delete;
-  ~RollbackJournalForRun() {
     if (!switched_) return;
+    try {
+      cacheSize_ = db_.execAndGet("PRAGMA cache_size").getInt64();
+      db_.exec("PRAGMA cache_size = " + std::to_string(kRunCacheSize));
+      cacheChanged_ = true;
+    } catch (const SQLite::Exception&) {
+      // The run only goes a little slower.
+    }
+  }
+  LargeImportSettings(const LargeImportSettings&) = delete;
+  LargeImportSettings& operator=(const LargeImportSettings&) = delete;
+  ~LargeImportSettings() {
+    if (!switched_) return;
+    try {
+      if (cacheChanged_) db_.exec("PRAGMA cache_size = " + std::to_string(cacheSize_));
+    } catch (...) {
+      // Only a matter of speed until the next start.
+    }
     try {
       db_.exec("PRAGMA journal_mode = WAL");
     } catch (...) {
@@ -43,13 +61,18 @@ class RollbackJournalForRun {
   }
 
  private:
+  // KiB, as SQLite takes a negative size.
+  static constexpr std::int64_t kRunCacheSize = -16 * 1024;
+
   SQLite::Database& db_;
   bool switched_ = false;
+  bool cacheChanged_ = false;
+  std::int64_t cacheSize_ = 0;
 };
 
 template <class F>
 Json runImport(SQLite::Database& db, Lang lang, std::uint64_t inputBytes, F&& body) {
-  RollbackJournalForRun journal(db, inputBytes);
+  LargeImportSettings journal(db, inputBytes);
   return inTransaction(db, [&] {
     ImportContext ctx(db, lang);
     body(ctx);

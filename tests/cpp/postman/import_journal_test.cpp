@@ -35,17 +35,24 @@ std::string journalMode(TestApp& app) {
       [](SQLite::Database& db) { return db.execAndGet("PRAGMA journal_mode").getString(); });
 }
 
+std::int64_t cacheSize(TestApp& app) {
+  return app.state->db.with(
+      [](SQLite::Database& db) { return db.execAndGet("PRAGMA cache_size").getInt64(); });
+}
+
 TEST(ImportJournal, LargeImportIsStoredWholeAndLeavesWalMode) {
   TestApp app;
   std::string text = largeCollection();
   ASSERT_GE(text.size(), postman::kLargeImportBytes);
   std::string path = app.ownDir->file("large.postman_collection.json");
   writeFile(path, text);
+  std::int64_t cache = cacheSize(app);
 
   Json report = app.ok("import_paths", Json{{"paths", {path}}});
   ASSERT_EQ(report["collections"].size(), 1u);
   EXPECT_EQ(report["collections"][0]["requests"], 2);
   EXPECT_EQ(journalMode(app), "wal");
+  EXPECT_EQ(cacheSize(app), cache);
   EXPECT_LT(walBytes(app), postman::kLargeImportBytes);
   auto rows = itemsOf(app, report["collections"][0]["id"]);
   ASSERT_EQ(rows.size(), 2u);
