@@ -8,6 +8,7 @@
 // Both report the peak resident memory of the import ("peak_mb", the process high-water mark
 // reset right before it) against the input's size ("input_mb").
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
 #include <chrono>
 #include <cstdio>
@@ -105,6 +106,9 @@ std::int64_t residentNow() {
 
 // Returns false where the kernel refuses the reset: the peak is then the whole process's.
 bool resetHighWaterMark() {
+  // Heap pages freed by the inputs' generation and earlier runs would otherwise still count as
+  // resident and hide the import's own peak.
+  malloc_trim(0);
   {
     std::ofstream clear("/proc/self/clear_refs");
     clear << "5";

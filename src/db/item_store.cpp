@@ -68,7 +68,7 @@ ItemInserter::ItemInserter(SQLite::Database& db)
 
 std::string ItemInserter::insert(const NewItem& item) {
   DocumentColumns columns = columnsOf(item.document);
-  std::string id = newUuid();
+  std::string id = ids_.next();
   auto now = nowMillis();
   std::int64_t sort = item.sort ? *item.sort : nextItemSort(db_, item.collectionId, item.parentId);
   // Every value outlives the step below and is bound again before the next one, so SQLite may

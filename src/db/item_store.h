@@ -12,6 +12,7 @@
 #include "db/documents/folder_data.h"
 #include "db/documents/request_data.h"
 #include "lib/json.h"
+#include "lib/random.h"
 
 namespace qd {
 
@@ -44,6 +45,7 @@ class ItemInserter {
  private:
   SQLite::Database& db_;
   SQLite::Statement insert_;
+  UuidBatch ids_;
 };
 
 // One more than the largest sort among the siblings (NULL parent matching NULL), or 0.

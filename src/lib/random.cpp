@@ -2,6 +2,7 @@
 
 #include <sys/random.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 
@@ -38,9 +39,11 @@ std::string randomHex(std::size_t bytes) {
   return out;
 }
 
-std::string newUuid() {
+namespace {
+
+std::string formatUuid(const std::uint8_t* random) {
   std::uint8_t b[16];
-  secureRandomBytes(b, sizeof b);
+  std::copy(random, random + 16, b);
   b[6] = static_cast<std::uint8_t>((b[6] & 0x0f) | 0x40);
   b[8] = static_cast<std::uint8_t>((b[8] & 0x3f) | 0x80);
   std::string out;
@@ -51,6 +54,27 @@ std::string newUuid() {
     out += kHex[b[i] & 15];
   }
   return out;
+}
+
+}  // namespace
+
+std::string newUuid() {
+  std::uint8_t b[16];
+  secureRandomBytes(b, sizeof b);
+  return formatUuid(b);
+}
+
+std::string UuidBatch::next() {
+  if (used_ == pool_.size()) {
+    secureRandomBytes(pool_.data(), pool_.size());
+    used_ = 0;
+  }
+  std::string id = formatUuid(pool_.data() + used_);
+  // Each id's bytes are used once and not kept.
+  std::fill(pool_.begin() + static_cast<std::ptrdiff_t>(used_),
+            pool_.begin() + static_cast<std::ptrdiff_t>(used_ + 16), 0);
+  used_ += 16;
+  return id;
 }
 
 }  // namespace qd
