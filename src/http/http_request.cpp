@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "lib/app_error.h"
+#include "lib/utf8.h"
 
 namespace qd {
 
@@ -146,24 +147,6 @@ int decodeOne(const std::string& s, std::size_t i, std::size_t* length) {
   return cp;
 }
 
-void encodeOne(std::string& out, unsigned cp) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-}
-
 // Unicode upper case through the C library's UTF-8 locale; ASCII alone when that locale is
 // missing.
 std::string upperCase(const std::string& text) {
@@ -178,7 +161,7 @@ std::string upperCase(const std::string& text) {
     } else if (cp < 0x80) {
       out += static_cast<char>(cp >= 'a' && cp <= 'z' ? cp - 32 : cp);
     } else if (utf8 != static_cast<locale_t>(0)) {
-      encodeOne(out, static_cast<unsigned>(towupper_l(static_cast<wint_t>(cp), utf8)));
+      appendUtf8(out, static_cast<char32_t>(towupper_l(static_cast<wint_t>(cp), utf8)));
     } else {
       out.append(text, i, n);
     }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "lib/json_scan.h"
+#include "lib/utf8.h"
 
 namespace qd {
 
@@ -296,24 +297,6 @@ class QuickReader {
     for (int i = 0; i < 4; ++i) value = (value << 4) | static_cast<char32_t>(hexDigit(p_[i]));
     p_ += 4;
     return value;
-  }
-
-  static void appendUtf8(std::string& out, char32_t c) {
-    if (c < 0x80) {
-      out += static_cast<char>(c);
-    } else if (c < 0x800) {
-      out += static_cast<char>(0xC0 | (c >> 6));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-      out += static_cast<char>(0xE0 | (c >> 12));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-      out += static_cast<char>(0xF0 | (c >> 18));
-      out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    }
   }
 
   // p_ is past the backslash.
