@@ -10,13 +10,13 @@
 #include <string_view>
 
 #include "http/body_kind.h"
-#include "http/curl_handles.h"
 #include "http/error_kind.h"
 #include "http/jar_line.h"
 #include "http/protocol_log.h"
 #include "http/status_line.h"
 #include "http/utf8_lossy.h"
 #include "lib/app_error.h"
+#include "lib/curl_handles.h"
 
 namespace qd {
 

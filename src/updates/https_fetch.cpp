@@ -4,30 +4,10 @@
 #include <optional>
 
 #include "lib/app_error.h"
+#include "lib/curl_handles.h"
 #include "lib/version.h"
 
 namespace qd {
-
-CurlEasy::CurlEasy() : handle_(curl_easy_init()) {
-  if (!handle_) throw std::bad_alloc();
-}
-
-CurlEasy::~CurlEasy() {
-  if (handle_) curl_easy_cleanup(handle_);
-}
-
-CurlEasy::CurlEasy(CurlEasy&& other) noexcept : handle_(other.handle_) {
-  other.handle_ = nullptr;
-}
-
-CurlEasy& CurlEasy::operator=(CurlEasy&& other) noexcept {
-  if (this != &other) {
-    if (handle_) curl_easy_cleanup(handle_);
-    handle_ = other.handle_;
-    other.handle_ = nullptr;
-  }
-  return *this;
-}
 
 namespace {
 
@@ -73,8 +53,9 @@ size_t onWrite(char* data, size_t size, size_t count, void* user) {
 
 std::string fetchHttps(const std::string& url, const std::string& caFile, const std::string& what,
                        const ChunkCallback* onChunk) {
-  CurlEasy easy;
+  EasyHandle easy;
   CURL* curl = easy.get();
+  if (curl == nullptr) throw std::bad_alloc();
   Transfer transfer{curl, onChunk, {}};
   char errorText[CURL_ERROR_SIZE] = {};
 

@@ -1,28 +1,10 @@
 #pragma once
 
-#include <curl/curl.h>
-
 #include <string>
 
 #include "updates/updater.h"
 
 namespace qd {
-
-// Owns one libcurl easy handle.
-class CurlEasy {
- public:
-  CurlEasy();
-  ~CurlEasy();
-  CurlEasy(CurlEasy&& other) noexcept;
-  CurlEasy& operator=(CurlEasy&& other) noexcept;
-  CurlEasy(const CurlEasy&) = delete;
-  CurlEasy& operator=(const CurlEasy&) = delete;
-
-  CURL* get() const { return handle_; }
-
- private:
-  CURL* handle_;
-};
 
 // GETs an HTTPS address (redirects are followed, to HTTPS only) and returns the body of a 2xx
 // answer. onChunk, when given, hears about every body chunk. `caFile` empty uses the system's

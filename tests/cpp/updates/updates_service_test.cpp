@@ -11,37 +11,13 @@
 
 #include "lib/app_error.h"
 #include "lib/clock.h"
+#include "support/gate.h"
 #include "updates/update_events.h"
 
 namespace qd {
 namespace {
 
-// A door a double's operation waits at until the test opens it.
-class Gate {
- public:
-  void open() {
-    std::lock_guard lock(mutex_);
-    open_ = true;
-    changed_.notify_all();
-  }
-  void pass() {
-    std::unique_lock lock(mutex_);
-    ++waiting_;
-    changed_.notify_all();
-    changed_.wait(lock, [&] { return open_; });
-  }
-  // True once someone is waiting at (or went through) the gate.
-  bool waitUntilReached() {
-    std::unique_lock lock(mutex_);
-    return changed_.wait_for(lock, std::chrono::minutes(1), [&] { return waiting_ > 0; });
-  }
-
- private:
-  std::mutex mutex_;
-  std::condition_variable changed_;
-  bool open_ = false;
-  int waiting_ = 0;
-};
+using test::Gate;
 
 // What the double does, and what it saw.
 struct Script {

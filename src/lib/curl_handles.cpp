@@ -1,4 +1,4 @@
-#include "http/curl_handles.h"
+#include "lib/curl_handles.h"
 
 #include <mutex>
 
