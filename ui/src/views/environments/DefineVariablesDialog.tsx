@@ -1,0 +1,4 @@
+/** The "Define variables" dialog; renders nothing while closed. */
+export function DefineVariablesDialog() {
+  return null;
+}

@@ -1,0 +1,4 @@
+/** The search palette; renders nothing while closed. */
+export function SearchPalette() {
+  return null;
+}

@@ -1,0 +1,4 @@
+/** Renders nothing while closed. */
+export function CookieManager() {
+  return null;
+}

@@ -1,0 +1,4 @@
+/** Renders nothing while closed. */
+export function ImportDialog() {
+  return null;
+}

@@ -1,0 +1,4 @@
+/** Renders nothing while closed. */
+export function SettingsDialog() {
+  return null;
+}

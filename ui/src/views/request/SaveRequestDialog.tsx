@@ -1,0 +1,4 @@
+/** The "Save request" dialog for an unsaved tab; renders nothing while closed. */
+export function SaveRequestDialog() {
+  return null;
+}
