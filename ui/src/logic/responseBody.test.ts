@@ -1,0 +1,159 @@
+import { describe, expect, it } from 'vitest';
+import {
+  BodyCache,
+  bodyKey,
+  decodeBody,
+  extensionFor,
+  highlightingFor,
+  HIGHLIGHT_LIMIT,
+  type LoadedBody,
+} from './responseBody';
+import { timingBars } from './timingsChart';
+import { comboText, shortcutText } from './shortcuts';
+
+const text = (s: string): LoadedBody => ({ kind: 'text', text: s, truncated: false });
+
+describe('body cache', () => {
+  it('keeps twelve entries in insertion order and releases dropped images', () => {
+    const released: string[] = [];
+    const cache = new BodyCache((url) => released.push(url));
+    cache.set(bodyKey('img', false), { kind: 'image', url: 'blob:1' });
+    for (let i = 0; i < 11; i++) cache.set(bodyKey(`e${i}`, i % 2 === 0), text('x'));
+    expect(cache.size).toBe(12);
+    expect(released).toEqual([]);
+    cache.set('e11:r', text('y'));
+    expect(cache.size).toBe(12);
+    expect(cache.get('img:r')).toBeUndefined();
+    expect(released).toEqual(['blob:1']);
+    expect(cache.keys()[0]).toBe('e0:p');
+  });
+
+  it('drops the oldest texts once their characters pass the budget, never the newest', () => {
+    const cache = new BodyCache(() => {}, 12, 10);
+    cache.set('a:r', text('12345'));
+    cache.set('b:r', text('12345'));
+    expect(cache.keys()).toEqual(['a:r', 'b:r']);
+    cache.set('c:r', text('1'));
+    expect(cache.keys()).toEqual(['b:r', 'c:r']);
+    cache.set('d:r', text('x'.repeat(50)));
+    expect(cache.keys()).toEqual(['d:r']);
+  });
+
+  it('replacing a key does not count its old text twice', () => {
+    const cache = new BodyCache(() => {}, 12, 10);
+    cache.set('a:r', text('123456'));
+    cache.set('a:r', text('123456'));
+    cache.set('b:r', text('1234'));
+    expect(cache.keys()).toEqual(['a:r', 'b:r']);
+  });
+});
+
+describe('decoding a body', () => {
+  const utf8 = (s: string) => new TextEncoder().encode(s);
+
+  it.each([
+    ['utf-8 by default', null, utf8('héllo'), 'héllo'],
+    ['an unknown label falls back to utf-8', 'x-unknown', utf8('héllo'), 'héllo'],
+    ['latin-1 by its label', 'ISO-8859-1', new Uint8Array([0x68, 0xe9]), 'hé'],
+    ['windows-1251', 'windows-1251', new Uint8Array([0xcf, 0xf0, 0xe8]), 'При'],
+  ])('%s', (_name, charset, bytes, expected) => {
+    expect(decodeBody(bytes, charset, bytes.length)).toEqual({ text: expected, truncated: false });
+  });
+
+  it('decodes only the limit and marks the rest cut, without a broken last character', () => {
+    const bytes = utf8('aaé');
+    expect(decodeBody(bytes, 'utf-8', bytes.length, 3)).toEqual({ text: 'aa', truncated: true });
+  });
+
+  it('marks a body the back end sent only in part', () => {
+    expect(decodeBody(utf8('abc'), null, 10)).toEqual({ text: 'abc', truncated: true });
+  });
+});
+
+describe('display choices', () => {
+  it.each([
+    ['json', '', 'json'],
+    ['xml', '', 'xml'],
+    ['html', '', 'html'],
+    ['text', '', 'txt'],
+    ['empty', '', 'txt'],
+    ['binary', 'application/octet-stream', 'bin'],
+    ['image', 'image/svg+xml; charset=utf-8', 'svg+xml'],
+    ['image', '', 'png'],
+  ])('a %s body (%s) saves as .%s', (kind, type, ext) => {
+    expect(extensionFor(kind, type)).toBe(ext);
+  });
+
+  it('highlights by kind, JavaScript by content type, and nothing past the limit', () => {
+    expect(highlightingFor('{}', 'json', 'application/json')).toBe('json');
+    expect(highlightingFor('x', 'text', 'text/javascript')).toBe('javascript');
+    expect(highlightingFor('x', 'text', 'text/plain')).toBe('plain');
+    expect(highlightingFor('x'.repeat(HIGHLIGHT_LIMIT + 1), 'json', '')).toBe('plain');
+  });
+});
+
+describe('timings chart', () => {
+  it('lays phases end to end and leaves out redirects that took no time', () => {
+    const bars = timingBars({
+      redirect: 0,
+      dns: 10,
+      tcp: 10,
+      tls: 0,
+      wait: 60,
+      download: 20,
+      total: 100,
+    });
+    expect(bars.map((b) => [b.phase, b.start, b.width])).toEqual([
+      ['dns', 0, 10],
+      ['tcp', 10, 10],
+      ['tls', 20, 0],
+      ['wait', 20, 60],
+      ['download', 80, 20],
+    ]);
+  });
+
+  it('caps bars at the end of the chart when phases add up past the total', () => {
+    const bars = timingBars({
+      redirect: 50,
+      dns: 0,
+      tcp: 0,
+      tls: 0,
+      wait: 80,
+      download: 0,
+      total: 100,
+    });
+    expect(bars[0]).toMatchObject({ phase: 'redirect', start: 0, width: 50 });
+    expect(bars.find((b) => b.phase === 'wait')).toMatchObject({ start: 50, width: 50 });
+  });
+
+  it('survives a zero total', () => {
+    const bars = timingBars({
+      redirect: 0,
+      dns: 0,
+      tcp: 0,
+      tls: 0,
+      wait: 0,
+      download: 0,
+      total: 0,
+    });
+    expect(bars.every((b) => b.width === 0 && b.start === 0)).toBe(true);
+  });
+});
+
+describe('shortcut texts', () => {
+  it.each([
+    ['send', true, '⌘↵'],
+    ['send', false, 'Ctrl+Enter'],
+    ['copy_curl', true, '⌘⇧C'],
+    ['copy_curl', false, 'Ctrl+Shift+C'],
+    ['toggle_layout', true, '⌘⌥L'],
+    ['toggle_layout', false, 'Ctrl+Alt+L'],
+    ['check_updates', false, ''],
+  ])('%s on mac=%s reads %s', (command, mac, expected) => {
+    expect(shortcutText(command, mac)).toBe(expected);
+  });
+
+  it('writes a digit range the same way', () => {
+    expect(comboText('1…9', {}, false)).toBe('Ctrl+1…9');
+  });
+});

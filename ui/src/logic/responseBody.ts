@@ -1,0 +1,152 @@
+import type { BodyKind, ResponseMeta } from './types';
+
+/** Longer texts are shown plain, without folding: highlighting them would stall the page. */
+export const HIGHLIGHT_LIMIT = 3 * 1024 * 1024;
+/** Only this many bytes of a body are fetched and decoded. */
+export const TEXT_LIMIT = 40 * 1024 * 1024;
+export const BODY_CACHE_ENTRIES = 12;
+/**
+ * Twelve bodies of 40 MiB would hold about 1 GB of decoded text in the page, so the cache also
+ * drops its oldest entries once the text it holds passes this many characters.
+ */
+export const BODY_CACHE_TEXT_BUDGET = 160 * 1024 * 1024;
+
+export type LoadedBody =
+  | { kind: 'text'; text: string; truncated: boolean }
+  | { kind: 'image'; url: string }
+  | { kind: 'binary' };
+
+/** The cache key of a body: the execution, and whether it is the pretty form. */
+export function bodyKey(execId: string, pretty: boolean): string {
+  return `${execId}:${pretty ? 'p' : 'r'}`;
+}
+
+/**
+ * Decoded bodies in order of first insertion. Dropping an image entry releases its object URL
+ * through `release`, so the picture's bytes go with it.
+ */
+export class BodyCache {
+  private entries = new Map<string, LoadedBody>();
+  private textChars = 0;
+
+  constructor(
+    private readonly release: (url: string) => void,
+    private readonly maxEntries = BODY_CACHE_ENTRIES,
+    private readonly textBudget = BODY_CACHE_TEXT_BUDGET,
+  ) {}
+
+  get(key: string): LoadedBody | undefined {
+    return this.entries.get(key);
+  }
+
+  get size(): number {
+    return this.entries.size;
+  }
+
+  keys(): string[] {
+    return [...this.entries.keys()];
+  }
+
+  set(key: string, body: LoadedBody): void {
+    if (this.entries.has(key)) this.drop(key);
+    this.entries.set(key, body);
+    if (body.kind === 'text') this.textChars += body.text.length;
+    // The newest entry stays even when it alone passes the budget: it is the one on screen.
+    while (
+      this.entries.size > 1 &&
+      (this.entries.size > this.maxEntries || this.textChars > this.textBudget)
+    ) {
+      const oldest = this.entries.keys().next().value as string;
+      this.drop(oldest);
+    }
+  }
+
+  clear(): void {
+    for (const key of [...this.entries.keys()]) this.drop(key);
+  }
+
+  private drop(key: string): void {
+    const body = this.entries.get(key);
+    if (!body) return;
+    this.entries.delete(key);
+    if (body.kind === 'text') this.textChars -= body.text.length;
+    if (body.kind === 'image') this.release(body.url);
+  }
+}
+
+/** A TextDecoder for the response's charset; UTF-8 when it is missing or not a known label. */
+export function decoderFor(charset: string | null | undefined): TextDecoder {
+  if (charset) {
+    try {
+      return new TextDecoder(charset.trim());
+    } catch {
+      // An unknown label falls through to UTF-8.
+    }
+  }
+  return new TextDecoder('utf-8');
+}
+
+/** Decodes at most the text limit of the bytes; a longer body is marked truncated. */
+export function decodeBody(
+  bytes: Uint8Array,
+  charset: string | null | undefined,
+  bodySize: number,
+  limit = TEXT_LIMIT,
+): { text: string; truncated: boolean } {
+  const shown = bytes.length > limit ? bytes.subarray(0, limit) : bytes;
+  // A body cut by the back end arrives with fewer bytes than its size.
+  const truncated = bytes.length > limit || bodySize > shown.length;
+  // `stream: true` keeps a multi-byte character cut at the limit out of the text instead of
+  // showing a replacement mark for it.
+  const decoder = decoderFor(charset);
+  const text = truncated ? decoder.decode(shown, { stream: true }) : decoder.decode(shown);
+  return { text, truncated };
+}
+
+/** The media type of an image body: the content type up to any ";", else PNG. */
+export function imageMediaType(contentType: string | null | undefined): string {
+  const type = (contentType ?? '').split(';')[0].trim();
+  return type || 'image/png';
+}
+
+/** The file extension proposed when saving a body of this kind. */
+export function extensionFor(
+  kind: BodyKind | string,
+  contentType: string | null | undefined,
+): string {
+  switch (kind) {
+    case 'json':
+      return 'json';
+    case 'xml':
+      return 'xml';
+    case 'html':
+      return 'html';
+    case 'image': {
+      const subtype = imageMediaType(contentType).split('/')[1] ?? '';
+      return subtype.split(';')[0].trim() || 'png';
+    }
+    case 'binary':
+      return 'bin';
+    default:
+      return 'txt';
+  }
+}
+
+export type Highlighting = 'json' | 'xml' | 'html' | 'javascript' | 'plain';
+
+/** How a decoded text body is highlighted. */
+export function highlightingFor(
+  text: string,
+  kind: BodyKind | string,
+  contentType: string | null | undefined,
+): Highlighting {
+  if (text.length > HIGHLIGHT_LIMIT) return 'plain';
+  if (kind === 'json' || kind === 'xml' || kind === 'html') return kind;
+  if ((contentType ?? '').toLowerCase().includes('javascript')) return 'javascript';
+  return 'plain';
+}
+
+/** Whether the body is shown pretty-printed: only JSON, and only when Pretty is chosen. */
+export function wantsPretty(meta: Pick<ResponseMeta, 'bodyKind'>, prettyChosen: boolean): boolean {
+  return meta.bodyKind === 'json' && prettyChosen;
+}
