@@ -1,0 +1,73 @@
+import { useEffect, useState } from 'react';
+import { api } from '../../adapter';
+import {
+  bodyKey,
+  decodeBody,
+  imageMediaType,
+  TEXT_LIMIT,
+  type LoadedBody,
+} from '../../logic/responseBody';
+import { errorText } from '../../logic/format';
+import type { ResponseMeta } from '../../logic/types';
+import { bodyCache } from './bodyCache';
+
+export type BodyState =
+  | { status: 'loading' }
+  | { status: 'failed'; error: string }
+  | { status: 'loaded'; body: LoadedBody };
+
+function toBytes(result: ArrayBuffer | Uint8Array): Uint8Array {
+  return result instanceof Uint8Array ? result : new Uint8Array(result);
+}
+
+function fromBytes(meta: ResponseMeta, bytes: Uint8Array): LoadedBody {
+  if (meta.bodyKind === 'image') {
+    const blob = new Blob([bytes as BlobPart], { type: imageMediaType(meta.contentType) });
+    return { kind: 'image', url: URL.createObjectURL(blob) };
+  }
+  if (meta.bodyKind === 'binary') return { kind: 'binary' };
+  return { kind: 'text', ...decodeBody(bytes, meta.charset, meta.bodySize) };
+}
+
+/**
+ * The body of a finished response, from the cache or the back end. One byte past the text limit
+ * is asked for, so that a pretty form longer than the limit is still seen as cut.
+ */
+export function useResponseBody(meta: ResponseMeta, pretty: boolean): BodyState {
+  const key = bodyKey(meta.execId, pretty);
+  const [state, setState] = useState<{ key: string; value: BodyState }>(() => ({
+    key,
+    value: initial(meta, key),
+  }));
+
+  useEffect(() => {
+    const cached = initial(meta, key);
+    setState({ key, value: cached });
+    if (cached.status !== 'loading') return;
+    let current = true;
+    api()
+      .responseBody(meta.execId, meta.historyId, pretty, TEXT_LIMIT + 1)
+      .then((result) => {
+        const body = fromBytes(meta, toBytes(result));
+        bodyCache.set(key, body);
+        // A late answer still fills the cache for the next time this body is shown.
+        if (current) setState({ key, value: { status: 'loaded', body } });
+      })
+      .catch((error: unknown) => {
+        if (current) setState({ key, value: { status: 'failed', error: errorText(error) } });
+      });
+    return () => {
+      current = false;
+    };
+    // The key names the body; meta is read for how to decode it.
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, [key]);
+
+  return state.key === key ? state.value : initial(meta, key);
+}
+
+function initial(meta: ResponseMeta, key: string): BodyState {
+  if (meta.bodyKind === 'empty') return { status: 'loaded', body: { kind: 'text', text: '', truncated: false } };
+  const cached = bodyCache.get(key);
+  return cached ? { status: 'loaded', body: cached } : { status: 'loading' };
+}
