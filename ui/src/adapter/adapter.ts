@@ -73,10 +73,12 @@ export interface Adapter {
 
   sendRequest(request: OutgoingRequest, history: HistoryInput | null): Promise<ResponseMeta>;
   cancelRequest(execId: string): Promise<boolean>;
+  /** At most `limit` bytes when it is given: the page never shows more than it decodes. */
   responseBody(
     execId: string | null,
     historyId: number | null,
     pretty: boolean,
+    limit?: number | null,
   ): Promise<ArrayBuffer>;
   saveResponseBody(execId: string | null, historyId: number | null, path: string): Promise<void>;
 

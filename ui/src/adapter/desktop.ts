@@ -52,8 +52,8 @@ export function createDesktopAdapter(bridge: Bridge): Adapter {
 
     sendRequest: (request, history) => call('send_request', { request, history }),
     cancelRequest: (execId) => call('cancel_request', { execId }),
-    responseBody: (execId, historyId, pretty) =>
-      call('response_body', { execId, historyId, pretty }),
+    responseBody: (execId, historyId, pretty, limit = null) =>
+      call('response_body', { execId, historyId, pretty, limit }),
     saveResponseBody: (execId, historyId, path) =>
       call('save_response_body', { execId, historyId, path }),
 

@@ -645,26 +645,30 @@ export function createPreviewAdapter(options: PreviewOptions = {}): Adapter {
       return true;
     }),
 
-    responseBody: op((execId: string | null, historyId: number | null, pretty: boolean) => {
-      let body: Uint8Array | null = null;
-      let kind: string | undefined;
-      if (execId !== null) body = bodies.find((b) => b.execId === execId)?.body ?? null;
-      if (body === null && historyId !== null) {
-        const row = history.find((h) => h.entry.id === historyId);
-        body = row?.body ?? null;
-        kind = row?.response?.bodyKind;
-      }
-      if (body === null) throw 'Not found: response body';
-      if (pretty && kind !== 'image') {
-        try {
-          const text = new TextDecoder().decode(body);
-          return toArrayBuffer(encoder.encode(JSON.stringify(JSON.parse(text), null, 2)));
-        } catch {
-          // Not JSON: the back end also hands such a body back unchanged.
+    responseBody: op(
+      (execId: string | null, historyId: number | null, pretty: boolean, limit?: number | null) => {
+        const cut = (bytes: Uint8Array) =>
+          toArrayBuffer(limit != null && bytes.length > limit ? bytes.subarray(0, limit) : bytes);
+        let body: Uint8Array | null = null;
+        let kind: string | undefined;
+        if (execId !== null) body = bodies.find((b) => b.execId === execId)?.body ?? null;
+        if (body === null && historyId !== null) {
+          const row = history.find((h) => h.entry.id === historyId);
+          body = row?.body ?? null;
+          kind = row?.response?.bodyKind;
         }
-      }
-      return toArrayBuffer(body);
-    }),
+        if (body === null) throw 'Not found: response body';
+        if (pretty && kind !== 'image') {
+          try {
+            const text = new TextDecoder().decode(body);
+            return cut(encoder.encode(JSON.stringify(JSON.parse(text), null, 2)));
+          } catch {
+            // Not JSON: the back end also hands such a body back unchanged.
+          }
+        }
+        return cut(body);
+      },
+    ),
 
     saveResponseBody: op((execId: string | null, historyId: number | null) => {
       const known =

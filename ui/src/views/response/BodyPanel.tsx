@@ -2,11 +2,16 @@ import { Copy, Download, FileQuestion, WrapText } from 'lucide-react';
 import { api } from '../../adapter';
 import { t } from '../../i18n';
 import { errorText, formatSize } from '../../logic/format';
-import { extensionFor, HIGHLIGHT_LIMIT, highlightingFor, TEXT_LIMIT } from '../../logic/responseBody';
+import {
+  extensionFor,
+  HIGHLIGHT_LIMIT,
+  highlightingFor,
+  TEXT_LIMIT,
+} from '../../logic/responseBody';
 import type { ResponseMeta } from '../../logic/types';
 import { settingsStore, useSettings } from '../../stores/settings';
 import { toast } from '../../stores/ui';
-import { copyText } from '../frame/clipboard';
+import { copyText } from '../../stores/clipboard';
 import { BodyText } from './BodyText';
 import { useResponseBody } from './useResponseBody';
 
@@ -40,7 +45,8 @@ export function BodyPanel({
   const wantPretty = isJson && pretty;
   const body = useResponseBody(meta, wantPretty);
   const wrap = useSettings((s) => s.wrapResponse);
-  const textual = meta.bodyKind !== 'image' && meta.bodyKind !== 'binary' && meta.bodyKind !== 'empty';
+  const textual =
+    meta.bodyKind !== 'image' && meta.bodyKind !== 'binary' && meta.bodyKind !== 'empty';
   const text = body.status === 'loaded' && body.body.kind === 'text' ? body.body : null;
 
   return (

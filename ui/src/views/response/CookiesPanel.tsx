@@ -48,7 +48,9 @@ export function CookiesPanel({ meta, cookies }: { meta: ResponseMeta; cookies: R
         <div className="empty-state">
           <CookieIcon size={22} aria-hidden="true" />
           <div className="empty-state-title">{t('No cookies in this response')}</div>
-          <div className="empty-state-text">{t('The server did not send a Set-Cookie header.')}</div>
+          <div className="empty-state-text">
+            {t('The server did not send a Set-Cookie header.')}
+          </div>
         </div>
       ) : (
         <table className="resp-table">

@@ -33,7 +33,10 @@ const CARDS: Record<string, { title: string; hint?: string }> = {
     title: mark('The URL is not valid'),
     hint: mark('Check the URL; undefined {{variables}} are shown in red.'),
   },
-  file: { title: mark('Cannot read a file'), hint: mark('A file in the body was moved or deleted.') },
+  file: {
+    title: mark('Cannot read a file'),
+    hint: mark('A file in the body was moved or deleted.'),
+  },
 };
 const OTHER = { title: mark('The request failed') };
 
@@ -55,7 +58,10 @@ export function ResponseErrorView({ error }: { error: HttpError }) {
         <LayoutSwitch />
       </div>
       <div className="resp-scroll">
-        <div className={`error-card${cancelled ? ' is-quiet' : ''}`} role={cancelled ? 'status' : 'alert'}>
+        <div
+          className={`error-card${cancelled ? ' is-quiet' : ''}`}
+          role={cancelled ? 'status' : 'alert'}
+        >
           <span className="error-card-icon" aria-hidden="true">
             {cancelled ? <Ban size={18} /> : <AlertTriangle size={18} />}
           </span>

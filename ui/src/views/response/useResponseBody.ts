@@ -67,7 +67,8 @@ export function useResponseBody(meta: ResponseMeta, pretty: boolean): BodyState 
 }
 
 function initial(meta: ResponseMeta, key: string): BodyState {
-  if (meta.bodyKind === 'empty') return { status: 'loaded', body: { kind: 'text', text: '', truncated: false } };
+  if (meta.bodyKind === 'empty')
+    return { status: 'loaded', body: { kind: 'text', text: '', truncated: false } };
   const cached = bodyCache.get(key);
   return cached ? { status: 'loaded', body: cached } : { status: 'loading' };
 }
