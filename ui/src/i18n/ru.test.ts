@@ -57,12 +57,15 @@ const entries = Object.entries(sections).flatMap(([section, table]) =>
 );
 
 describe('Russian dictionary structure', () => {
+  // The shipped dictionary comes first, unchanged; texts added since live in sections after it,
+  // one per area of the page, so the original stays checkable entry for entry.
   it('has the sections in order with their entry counts', () => {
-    expect(Object.keys(sections)).toEqual(SECTIONS.map(([name]) => name));
+    expect(Object.keys(sections).slice(0, SECTIONS.length)).toEqual(SECTIONS.map(([name]) => name));
     for (const [name, count] of SECTIONS) {
       expect(Object.keys(sections[name]), name).toHaveLength(count);
     }
-    expect(entries).toHaveLength(512);
+    const shipped = entries.filter((e) => SECTIONS.some(([name]) => name === e.section));
+    expect(shipped).toHaveLength(512);
   });
 
   it('holds no key in two sections', () => {
