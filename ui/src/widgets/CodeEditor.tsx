@@ -1,0 +1,198 @@
+import { useEffect, useLayoutEffect, useMemo, useRef } from 'react';
+import { Compartment, EditorState, type Extension } from '@codemirror/state';
+import {
+  EditorView,
+  drawSelection,
+  dropCursor,
+  highlightActiveLineGutter,
+  highlightSpecialChars,
+  keymap,
+  lineNumbers as lineNumberGutter,
+  placeholder as placeholderText,
+  rectangularSelection,
+} from '@codemirror/view';
+import { defaultKeymap, history, historyKeymap, indentWithTab } from '@codemirror/commands';
+import {
+  bracketMatching,
+  codeFolding,
+  foldGutter,
+  foldKeymap,
+  indentOnInput,
+  indentUnit,
+} from '@codemirror/language';
+import { highlightSelectionMatches, search, searchKeymap } from '@codemirror/search';
+import { closeBrackets, closeBracketsKeymap, completionKeymap } from '@codemirror/autocomplete';
+import type { Scope } from '../logic/scope';
+import { languageSupport } from './editor/languages';
+import { editorPhrases } from './editor/phrases';
+import { editorTheme } from './editor/theme';
+import { variables } from './editor/variables';
+import { completion } from './editor/completion';
+import { changeReporter, replaceValue, useVariables } from './editor/sync';
+import { useDefineVariable } from './defineVariable';
+import './widgets.css';
+
+export interface CodeEditorProps {
+  value: string;
+  onChange?: (value: string) => void;
+  /** "json", "xml", "html" or "javascript"; anything else is plain text. */
+  language?: string | null;
+  readOnly?: boolean;
+  /** Soft-wrap long lines. */
+  wrap?: boolean;
+  /** Line numbers with the active line's number highlighted; on by default. */
+  lineNumbers?: boolean;
+  /** Fold markers ▾ / ▸; on by default. */
+  fold?: boolean;
+  /** Enables {{variable}} marks, their tooltip and completion. */
+  scope?: Scope | null;
+  placeholder?: string;
+  /** Accessible name of the text area. */
+  label?: string;
+  /** The tooltip's "Define…" action; defaults to the one the surrounding view provides. */
+  onDefineVariable?: ((name: string) => void) | null;
+  className?: string;
+  autoFocus?: boolean;
+}
+
+// ⌘↵ / Ctrl↵ sends the request from anywhere, so the editor does not take it for itself.
+const editingKeys = defaultKeymap.filter((b) => b.key !== 'Mod-Enter');
+
+function foldMarker(open: boolean): HTMLElement {
+  const span = document.createElement('span');
+  span.className = 'cm-fold-marker';
+  span.textContent = open ? '▾' : '▸';
+  return span;
+}
+
+const numbers = (on: boolean): Extension =>
+  on ? [lineNumberGutter(), highlightActiveLineGutter()] : [];
+const folding = (on: boolean): Extension =>
+  on ? [codeFolding(), foldGutter({ markerDOM: foldMarker }), keymap.of(foldKeymap)] : [];
+const wrapping = (on: boolean): Extension => (on ? EditorView.lineWrapping : []);
+const editability = (readOnly: boolean): Extension =>
+  readOnly
+    ? EditorState.readOnly.of(true)
+    : [
+        closeBrackets(),
+        completion(),
+        indentOnInput(),
+        keymap.of([...closeBracketsKeymap, ...completionKeymap]),
+      ];
+const placeholding = (text: string | undefined): Extension => (text ? placeholderText(text) : []);
+
+/** The multi-line editor every body, script and read-only code view is built on. */
+export function CodeEditor(props: CodeEditorProps) {
+  const {
+    value,
+    language,
+    readOnly = false,
+    wrap = false,
+    lineNumbers = true,
+    fold = true,
+    scope,
+    placeholder,
+    label,
+    className,
+    autoFocus,
+  } = props;
+  const host = useRef<HTMLDivElement>(null);
+  const view = useRef<EditorView | null>(null);
+  const lastValue = useRef(value);
+  const onChange = useRef(props.onChange);
+  onChange.current = props.onChange;
+  const parts = useMemo(
+    () => ({
+      language: new Compartment(),
+      wrap: new Compartment(),
+      numbers: new Compartment(),
+      fold: new Compartment(),
+      editable: new Compartment(),
+      placeholder: new Compartment(),
+      variables: new Compartment(),
+      label: new Compartment(),
+    }),
+    [],
+  );
+  const contextDefine = useDefineVariable();
+  const define = props.onDefineVariable === undefined ? contextDefine : props.onDefineVariable;
+  const variableExtension = useVariables(view, parts.variables, scope, define);
+
+  useLayoutEffect(() => {
+    const state = EditorState.create({
+      doc: lastValue.current,
+      extensions: [
+        parts.numbers.of(numbers(lineNumbers)),
+        parts.fold.of(folding(fold)),
+        highlightSpecialChars(),
+        history(),
+        drawSelection(),
+        dropCursor(),
+        rectangularSelection(),
+        EditorState.allowMultipleSelections.of(true),
+        EditorState.tabSize.of(2),
+        indentUnit.of('  '),
+        bracketMatching(),
+        highlightSelectionMatches(),
+        search({ top: true }),
+        parts.editable.of(editability(readOnly)),
+        keymap.of([...searchKeymap, ...historyKeymap, ...editingKeys, indentWithTab]),
+        parts.language.of(languageSupport(language)),
+        parts.wrap.of(wrapping(wrap)),
+        parts.placeholder.of(placeholding(placeholder)),
+        parts.variables.of(variableExtension()),
+        variables(),
+        parts.label.of(label ? EditorView.contentAttributes.of({ 'aria-label': label }) : []),
+        EditorView.contentAttributes.of({
+          spellcheck: 'false',
+          autocorrect: 'off',
+          autocapitalize: 'off',
+        }),
+        editorPhrases(),
+        editorTheme(),
+        changeReporter(lastValue, onChange),
+      ],
+    });
+    const v = new EditorView({ state, parent: host.current! });
+    view.current = v;
+    if (autoFocus) v.focus();
+    return () => {
+      v.destroy();
+      view.current = null;
+    };
+    // The editor is created once; every property is applied by the effects below.
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, []);
+
+  const reconfigure = (compartment: Compartment, extension: Extension) =>
+    view.current?.dispatch({ effects: compartment.reconfigure(extension) });
+
+  const applied = useRef({ language, wrap, lineNumbers, fold, readOnly, placeholder, label });
+  useEffect(() => {
+    const a = applied.current;
+    if (a.language !== language) reconfigure(parts.language, languageSupport(language));
+    if (a.wrap !== wrap) reconfigure(parts.wrap, wrapping(wrap));
+    if (a.lineNumbers !== lineNumbers) reconfigure(parts.numbers, numbers(lineNumbers));
+    if (a.fold !== fold) reconfigure(parts.fold, folding(fold));
+    if (a.readOnly !== readOnly) reconfigure(parts.editable, editability(readOnly));
+    if (a.placeholder !== placeholder) reconfigure(parts.placeholder, placeholding(placeholder));
+    if (a.label !== label)
+      reconfigure(
+        parts.label,
+        label ? EditorView.contentAttributes.of({ 'aria-label': label }) : [],
+      );
+    applied.current = { language, wrap, lineNumbers, fold, readOnly, placeholder, label };
+  });
+
+  useEffect(() => {
+    const v = view.current;
+    if (!v || value === lastValue.current) return;
+    lastValue.current = value;
+    replaceValue(v, value, readOnly);
+  }, [value, readOnly]);
+
+  const classes = ['qd-code', readOnly ? 'is-readonly' : '', className ?? '']
+    .filter(Boolean)
+    .join(' ');
+  return <div className={classes} ref={host} />;
+}

@@ -1,0 +1,79 @@
+import { Facet, type Extension } from '@codemirror/state';
+import type { EditorView } from '@codemirror/view';
+import {
+  autocompletion,
+  type Completion,
+  type CompletionContext,
+  type CompletionResult,
+  pickedCompletion,
+} from '@codemirror/autocomplete';
+import { t } from '../../i18n';
+import {
+  completionInsert,
+  sourceDetail,
+  variableOptions,
+  wordBefore,
+} from '../../logic/variableHints';
+import { variableConfig } from './variables';
+
+/** Plain words a single-line field completes (header names in the Headers table's keys). */
+export const wordCompletions = Facet.define<readonly string[], readonly string[]>({
+  combine: (values) => values.flat(),
+});
+
+function applyVariable(view: EditorView, completion: Completion, from: number, to: number) {
+  const after = view.state.sliceDoc(to, to + 2);
+  const { insert, cursor } = completionInsert(completion.label, after);
+  view.dispatch({
+    changes: { from, to, insert },
+    selection: { anchor: from + cursor },
+    scrollIntoView: true,
+    userEvent: 'input.complete',
+    annotations: pickedCompletion.of(completion),
+  });
+}
+
+function variableSource(ctx: CompletionContext): CompletionResult | null {
+  const scope = ctx.state.facet(variableConfig).scope;
+  if (!scope) return null;
+  const typed = ctx.matchBefore(/\{\{[^{}]*/);
+  if (!typed) return null;
+  const options: Completion[] = variableOptions(scope).map((o) => {
+    const detail = sourceDetail(o);
+    return {
+      label: o.name,
+      detail: t(detail.key, detail.params),
+      info:
+        o.source === 'dynamic'
+          ? t(o.description)
+          : o.secret
+            ? t('Secret value')
+            : o.value || t('(empty)'),
+      boost: o.rank,
+      apply: applyVariable,
+    };
+  });
+  return { from: typed.from + 2, options, validFor: /^[^{}]*$/ };
+}
+
+function wordSource(ctx: CompletionContext): CompletionResult | null {
+  const words = ctx.state.facet(wordCompletions);
+  if (words.length === 0) return null;
+  const line = ctx.state.doc.lineAt(ctx.pos);
+  const found = wordBefore(line.text.slice(0, ctx.pos - line.from));
+  if (!found || (!found.word && !ctx.explicit)) return null;
+  return {
+    from: line.from + found.from,
+    options: words.map((label) => ({ label })),
+    validFor: /^[^\s:{}]*$/,
+  };
+}
+
+/** Completion of "{{" references and of the field's plain words; icons off, at most 60 shown. */
+export function completion(): Extension {
+  return autocompletion({
+    override: [variableSource, wordSource],
+    icons: false,
+    maxRenderedOptions: 60,
+  });
+}

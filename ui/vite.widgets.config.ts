@@ -1,0 +1,16 @@
+import { defineConfig } from 'vite';
+import react from '@vitejs/plugin-react';
+
+// The widgets test page: built only for journeys, screenshots and benchmarks, into its own
+// folder, so the embedded application stays one document, one script and one style sheet.
+export default defineConfig({
+  plugins: [react()],
+  base: './',
+  build: {
+    outDir: process.env.QD_WIDGETS_OUT || 'dist-widgets',
+    emptyOutDir: true,
+    target: 'es2022',
+    sourcemap: false,
+    rolldownOptions: { input: { widgets: 'widgets.html', bench: 'bench.html' } },
+  },
+});
