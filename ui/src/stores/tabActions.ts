@@ -126,9 +126,7 @@ export async function openFolder(itemId: string): Promise<void> {
   try {
     const record = await api().getFolder(itemId);
     // A second click while the first was loading must not open the folder twice.
-    const again = tabsStore
-      .getState()
-      .tabs.find((t) => t.kind === 'folder' && t.itemId === itemId);
+    const again = tabsStore.getState().tabs.find((t) => t.kind === 'folder' && t.itemId === itemId);
     if (again) {
       tabsStore.getState().activate(again.id);
       return;
@@ -260,7 +258,13 @@ export async function openHistoryEntry(historyId: number): Promise<void> {
     } else if (entry.error) {
       store.setResponse(tab.id, {
         status: 'error',
-        error: { kind: 'network', message: entry.error, timings: null, log: [], historyId: entry.id },
+        error: {
+          kind: 'network',
+          message: entry.error,
+          timings: null,
+          log: [],
+          historyId: entry.id,
+        },
       });
     }
   } catch (error) {
@@ -362,7 +366,11 @@ export interface SaveTarget {
  * Saves an unsaved request tab as a new request at `target`; the tab becomes that request.
  * Throws the back end's error (the dialog shows it and stays open).
  */
-export async function saveRequestTo(tabId: string, target: SaveTarget, name: string): Promise<void> {
+export async function saveRequestTo(
+  tabId: string,
+  target: SaveTarget,
+  name: string,
+): Promise<void> {
   const tab = requestTabOf(tabId);
   if (!tab) return;
   const draft = tab.draft;
@@ -410,7 +418,10 @@ export async function closeTab(tabId: string): Promise<boolean> {
 /** Removes a tab at once, cancelling a send still running in it. */
 function dropTab(tabId: string): void {
   const response = tabsStore.getState().responses[tabId];
-  if (response?.status === 'loading') api().cancelRequest(response.execId).catch(() => {});
+  if (response?.status === 'loading')
+    api()
+      .cancelRequest(response.execId)
+      .catch(() => {});
   tabsStore.getState().close(tabId);
 }
 
@@ -485,7 +496,10 @@ export async function sendTab(tabId: string): Promise<void> {
   }
   const store = tabsStore.getState();
   const previous = store.responses[tabId];
-  if (previous?.status === 'loading') api().cancelRequest(previous.execId).catch(() => {});
+  if (previous?.status === 'loading')
+    api()
+      .cancelRequest(previous.execId)
+      .catch(() => {});
 
   const prepared = prepareTab(tab);
   const execId = uuid();
@@ -516,7 +530,10 @@ export async function sendTab(tabId: string): Promise<void> {
 /** Cancels the running send of a tab; its failure ("cancelled") then lands as usual. */
 export function cancelTab(tabId: string): void {
   const state = tabsStore.getState().responses[tabId];
-  if (state?.status === 'loading') api().cancelRequest(state.execId).catch(() => {});
+  if (state?.status === 'loading')
+    api()
+      .cancelRequest(state.execId)
+      .catch(() => {});
 }
 
 // ---------------------------------------------------------------- cURL out
@@ -636,4 +653,31 @@ export function collectionSaved(record: CollectionRecord): void {
     return { ...tab, draft: data, saved: data };
   });
   if (tabs.some((tab, i) => tab !== store.tabs[i])) tabsStore.setState({ tabs });
+}
+
+/** "Save as a copy": a new request next to the tab's one with the current draft, opened at once. */
+export async function saveAsCopy(tabId: string): Promise<void> {
+  const tab = requestTabOf(tabId);
+  if (!tab || tab.itemId === null || tab.collectionId === null) return;
+  const name = t('{name} Copy', { name: nameToWrite(tab) });
+  try {
+    const summary = await api().createRequest(tab.collectionId, tab.parentId, name, tab.draft);
+    const ws = workspaceStore.getState();
+    ws.upsertItem(summary);
+    ws.expandTo(summary.id);
+    ws.select(summary.id);
+    await openRequest(summary.id, false);
+    uiStore.getState().set({ focusUrl: Date.now() });
+  } catch (error) {
+    fail('Cannot create the request: {error}', error);
+  }
+}
+
+/** Shows a saved request in the sidebar: its folders open, it selected, the collections section. */
+export function showInSidebar(itemId: string): void {
+  const ws = workspaceStore.getState();
+  if (!ws.items[itemId]) return;
+  ws.expandTo(itemId);
+  ws.select(itemId);
+  uiStore.getState().set({ section: 'collections' });
 }

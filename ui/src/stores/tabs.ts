@@ -12,14 +12,7 @@ import type {
 export type TabKind = 'request' | 'folder' | 'collection' | 'environment';
 
 /** Sub-panels of the request view. */
-export type RequestPanel =
-  | 'params'
-  | 'auth'
-  | 'headers'
-  | 'body'
-  | 'scripts'
-  | 'settings'
-  | 'docs';
+export type RequestPanel = 'params' | 'auth' | 'headers' | 'body' | 'scripts' | 'settings' | 'docs';
 
 interface TabBase {
   id: string;

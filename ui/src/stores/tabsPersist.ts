@@ -150,8 +150,7 @@ export function restoredTab(raw: unknown): Tab | null {
     case 'environment': {
       const envId = str(raw.envId);
       const exists =
-        envId !== null &&
-        (ws.environments.some((e) => e.id === envId) || ws.globals?.id === envId);
+        envId !== null && (ws.environments.some((e) => e.id === envId) || ws.globals?.id === envId);
       if (!exists) return null;
       return {
         ...base,
