@@ -382,7 +382,7 @@ describe('sending', () => {
   it('only the newest send writes the response; the first is cancelled', async () => {
     const pending: ((v: ResponseMeta | HttpError, fail?: boolean) => void)[] = [];
     fake.sendRequest!.mockImplementation(
-      (req: { execId: string }) =>
+      () =>
         new Promise((resolve, reject) =>
           pending.push((v, fail) => (fail ? reject(v) : resolve(v))),
         ),

@@ -1,6 +1,6 @@
 import { useRef } from 'react';
 import { settingsStore, useSettings } from '../../stores/settings';
-import { ResponsePane } from '../response/ResponsePane';
+import { ResponseView } from '../response/ResponseView';
 import { RequestPanels } from './RequestPanels';
 
 const MIN_RATIO = 0.15;
@@ -65,7 +65,7 @@ export function RequestSplit({ tabId }: { tabId: string }) {
         onDoubleClick={() => settingsStore.getState().update({ splitRatio: DEFAULT_RATIO })}
       />
       <section className="response-pane">
-        <ResponsePane tabId={tabId} />
+        <ResponseView tabId={tabId} />
       </section>
     </div>
   );
