@@ -1,0 +1,505 @@
+// Request tabs: opening, editing the URL and its parameters, saving, closing, sending, surviving
+// deletions and restarts. Requests go only to a recorder server on 127.0.0.1 started here.
+import { createServer } from 'node:http';
+import { rmSync } from 'node:fs';
+import { resolve } from 'node:path';
+import { check, checkEqual, test } from './harness.mjs';
+import { startServer } from './server.mjs';
+
+/** Records every request (method, path, headers, body bytes); /slow/:ms answers late, /status/:n with n. */
+export async function startRecorder() {
+  const seen = [];
+  const sockets = new Set();
+  const server = createServer((req, res) => {
+    const chunks = [];
+    req.on('data', (c) => chunks.push(c));
+    req.on('end', () => {
+      const body = Buffer.concat(chunks);
+      seen.push({ method: req.method, url: req.url, headers: req.rawHeaders, body });
+      const slow = /^\/slow\/(\d+)/.exec(req.url);
+      const status = /^\/status\/(\d+)/.exec(req.url);
+      const answer = () => {
+        if (res.destroyed) return;
+        const text = JSON.stringify({ path: req.url, n: seen.length });
+        res.writeHead(status ? Number(status[1]) : 200, {
+          'Content-Type': 'application/json',
+          'Content-Length': Buffer.byteLength(text),
+        });
+        res.end(text);
+      };
+      if (slow) setTimeout(answer, Number(slow[1]));
+      else answer();
+    });
+  });
+  server.on('connection', (s) => {
+    sockets.add(s);
+    s.on('close', () => sockets.delete(s));
+  });
+  await new Promise((r) => server.listen(0, '127.0.0.1', r));
+  const { port } = server.address();
+  return {
+    url: `http://127.0.0.1:${port}`,
+    seen,
+    close: () => {
+      for (const s of sockets) s.destroy();
+      return new Promise((r) => server.close(r));
+    },
+  };
+}
+
+// ---------------------------------------------------------------- page helpers
+
+/** A collection "Shop" with a folder "Users" holding three requests, and "Orders" at the top. */
+async function seed(server, base) {
+  const c = await server.ipc('create_collection', { name: 'Shop', data: null });
+  const folder = await server.ipc('create_folder', {
+    collectionId: c.id,
+    parentId: null,
+    name: 'Users',
+  });
+  const doc = (method, url) => ({ method, url });
+  const ids = {};
+  for (const [name, url] of [
+    ['List users', `${base}/users`],
+    ['Get user', `${base}/users/1`],
+    ['Find user', `${base}/users?q=ada`],
+  ]) {
+    ids[name] = (
+      await server.ipc('create_request', {
+        collectionId: c.id,
+        parentId: folder.id,
+        name,
+        data: doc('GET', url),
+      })
+    ).id;
+  }
+  ids.Orders = (
+    await server.ipc('create_request', {
+      collectionId: c.id,
+      parentId: null,
+      name: 'Orders',
+      data: doc('POST', `${base}/orders`),
+    })
+  ).id;
+  return { collectionId: c.id, folderId: folder.id, ids };
+}
+
+const state = (page) =>
+  page.evaluate(() => {
+    const s = window.__qd.stores.tabs.getState();
+    return {
+      activeId: s.activeId,
+      tabs: s.tabs.map((t) => ({
+        id: t.id,
+        kind: t.kind,
+        name: t.name,
+        preview: t.preview,
+        itemId: t.itemId ?? null,
+        collectionId: t.collectionId ?? null,
+        parentId: t.parentId ?? null,
+        loading: t.loading ?? false,
+        url: t.draft?.url,
+        params: t.draft?.params,
+        pathVariables: t.draft?.pathVariables,
+      })),
+    };
+  });
+
+const activeTab = async (page) => {
+  const s = await state(page);
+  return s.tabs.find((t) => t.id === s.activeId);
+};
+
+/** Waits until `fn(state)` holds; `fn` runs in the page against the tabs store's state. */
+async function until(page, fn, arg, what) {
+  try {
+    await page.waitForFunction(
+      ([source, a]) => {
+        // eslint-disable-next-line no-new-func
+        const f = new Function('s', 'arg', `return (${source})(s, arg);`);
+        return f(window.__qd.stores.tabs.getState(), a);
+      },
+      [fn.toString(), arg],
+      { timeout: 20_000 },
+    );
+  } catch {
+    throw new Error(`timed out waiting for ${what}; tabs: ${JSON.stringify(await state(page))}`);
+  }
+}
+
+const call = (page, name, ...args) =>
+  page.evaluate(([n, a]) => window.__qd.tabs[n](...a), [name, args]);
+
+/** Opens the app with the workspace the back end holds now. */
+async function open(t) {
+  const page = await t.openApp();
+  await page.waitForFunction(() => window.__qd?.tabs && window.__qd.stores.tabs.getState().restored);
+  return page;
+}
+
+const urlField = (page) => page.locator('[aria-label="Request URL"]').first();
+
+/** Puts the caret at the end of the URL field and types. */
+async function typeIntoUrl(page, text) {
+  const field = urlField(page);
+  await field.click();
+  await page.keyboard.press('End');
+  await page.keyboard.type(text);
+}
+
+async function replaceUrl(page, text) {
+  const field = urlField(page);
+  await field.click();
+  await page.keyboard.press('ControlOrMeta+A');
+  await page.keyboard.type(text);
+}
+
+// ---------------------------------------------------------------- journeys
+
+test('single clicks leave one preview tab; an edited preview stays open', async (t) => {
+  const rec = await startRecorder();
+  try {
+    const { ids } = await seed(t.server, rec.url);
+    const page = await open(t);
+    for (const name of ['List users', 'Get user', 'Find user']) {
+      await call(page, 'openRequest', ids[name], true);
+    }
+    await until(page, (s) => s.tabs.length === 1 && !s.tabs[0].loading, null, 'one tab');
+    let s = await state(page);
+    checkEqual(
+      s.tabs.map((x) => [x.name, x.preview]),
+      [['Find user', true]],
+      'tabs after three single clicks',
+    );
+    check((await page.locator('.tab.is-preview').count()) === 1, 'the preview tab is marked');
+
+    // The second request edited before the third click stays, now permanent.
+    await call(page, 'openRequest', ids['Get user'], true);
+    await until(page, (s) => s.tabs.some((x) => x.name === 'Get user' && !x.loading), null, 'Get user');
+    await typeIntoUrl(page, '/posts');
+    await call(page, 'openRequest', ids['List users'], true);
+    await until(page, (s) => s.tabs.length === 2 && s.tabs.every((x) => !x.loading), null, 'two tabs');
+    s = await state(page);
+    checkEqual(
+      s.tabs.map((x) => [x.name, x.preview, x.url]),
+      [
+        ['Get user', false, `${rec.url}/users/1/posts`],
+        ['List users', true, `${rec.url}/users`],
+      ],
+      'tabs after editing the second',
+    );
+    checkEqual(t.errors(page), [], 'page errors');
+  } finally {
+    await rec.close();
+  }
+});
+
+test('the URL query and the Params rows follow each other', async (t) => {
+  const page = await open(t);
+  await page.locator('.tab-new').click();
+  await until(page, (s) => s.tabs.length === 1, null, 'a new tab');
+  await typeIntoUrl(page, 'http://127.0.0.1:9/items?a=1&b');
+  let tab = await activeTab(page);
+  checkEqual(
+    tab.params.map((r) => [r.key, r.value, r.enabled]),
+    [
+      ['a', '1', true],
+      ['b', '', true],
+    ],
+    'rows from the URL',
+  );
+  await page.getByRole('tab', { name: /^Params/ }).click();
+  const panel = page.locator('.request-panels [role="tabpanel"]');
+  await panel.getByRole('checkbox', { name: 'Enabled' }).first().uncheck();
+  tab = await activeTab(page);
+  checkEqual(tab.url, 'http://127.0.0.1:9/items?b', 'URL after disabling a');
+  checkEqual(
+    tab.params.map((r) => [r.key, r.enabled]),
+    [
+      ['a', false],
+      ['b', true],
+    ],
+    'the disabled row stays in place',
+  );
+  // Typing in the URL again keeps the disabled row where it was.
+  await typeIntoUrl(page, '&c=3');
+  tab = await activeTab(page);
+  checkEqual(
+    tab.params.map((r) => [r.key, r.value, r.enabled]),
+    [
+      ['a', '1', false],
+      ['b', '', true],
+      ['c', '3', true],
+    ],
+    'rows after typing more',
+  );
+  checkEqual(t.errors(page), [], 'page errors');
+});
+
+test('renaming a path variable keeps the value of the other one', async (t) => {
+  const page = await open(t);
+  await page.locator('.tab-new').click();
+  await typeIntoUrl(page, 'http://127.0.0.1:9/users/:id/posts/:postId');
+  let tab = await activeTab(page);
+  checkEqual(tab.pathVariables.map((r) => r.key), ['id', 'postId'], 'path variables');
+  await page.getByRole('tab', { name: /^Params/ }).click();
+  const pathTable = page.locator('.request-panels [role="tabpanel"]');
+  // The second table is the path variables; its second row is postId.
+  const values = pathTable.locator('[aria-label="Value"]');
+  const count = await values.count();
+  await values.nth(count - 1).click();
+  await page.keyboard.type('42');
+  tab = await activeTab(page);
+  checkEqual(tab.pathVariables.map((r) => [r.key, r.value]), [['id', ''], ['postId', '42']], 'value set');
+
+  await replaceUrl(page, 'http://127.0.0.1:9/users/:userId/posts/:postId');
+  tab = await activeTab(page);
+  checkEqual(
+    tab.pathVariables.map((r) => [r.key, r.value]),
+    [
+      ['userId', ''],
+      ['postId', '42'],
+    ],
+    'path variables after the rename',
+  );
+});
+
+test('saving "Untitled request" asks for a name and a folder, then the tab is that request', async (t) => {
+  const rec = await startRecorder();
+  try {
+    const { collectionId, folderId } = await seed(t.server, rec.url);
+    const page = await open(t);
+    await page.locator('.tab-new').click();
+    await typeIntoUrl(page, `${rec.url}/new`);
+    await page.getByRole('button', { name: 'Save to…' }).click();
+    const dialog = page.getByRole('dialog', { name: 'Save request' });
+    await dialog.waitFor();
+    const name = dialog.getByPlaceholder('Request name');
+    checkEqual(await name.inputValue(), '', 'the name starts empty');
+    check(
+      await name.evaluate((el) => el === document.activeElement),
+      'the name field has the focus',
+    );
+    check(await dialog.getByRole('button', { name: 'Save' }).isDisabled(), 'Save waits for a name');
+    await dialog.getByPlaceholder('Filter collections and folders').fill('use');
+    checkEqual(
+      await dialog.getByRole('option').allTextContents(),
+      ['Users'],
+      'filtered places',
+    );
+    await dialog.getByRole('option', { name: 'Users' }).click();
+    await name.fill('Create user');
+    await dialog.getByRole('button', { name: 'Save' }).click();
+    await dialog.waitFor({ state: 'detached' });
+    const tab = await activeTab(page);
+    checkEqual(
+      [tab.name, tab.collectionId, tab.parentId, tab.itemId !== null],
+      ['Create user', collectionId, folderId, true],
+      'the tab after saving',
+    );
+    const ws = await t.server.ipc('load_workspace');
+    const saved = ws.items.find((i) => i.id === tab.itemId);
+    checkEqual([saved?.name, saved?.parentId, saved?.url], ['Create user', folderId, `${rec.url}/new`], 'stored request');
+    check(
+      (await page.getByRole('button', { name: 'Save', exact: true }).count()) === 1,
+      'the head now offers Save',
+    );
+  } finally {
+    await rec.close();
+  }
+});
+
+test('closing a changed tab: Cancel keeps it, Don’t save drops it', async (t) => {
+  const rec = await startRecorder();
+  try {
+    const { ids } = await seed(t.server, rec.url);
+    const page = await open(t);
+    await call(page, 'openRequest', ids.Orders, false);
+    await until(page, (s) => s.tabs.length === 1 && !s.tabs[0].loading, null, 'Orders open');
+    await typeIntoUrl(page, '/42');
+    await page.getByRole('button', { name: 'Close tab' }).click();
+    const ask = page.getByRole('alertdialog');
+    await ask.waitFor();
+    checkEqual(
+      (await ask.locator('.dialog-title, h2').first().textContent())?.trim(),
+      'Save changes to “Orders”?',
+      'question',
+    );
+    await ask.getByRole('button', { name: 'Cancel' }).click();
+    await ask.waitFor({ state: 'detached' });
+    let s = await state(page);
+    checkEqual(s.tabs.length, 1, 'the tab stays after Cancel');
+    checkEqual(s.activeId, s.tabs[0].id, 'and stays active');
+
+    await page.getByRole('button', { name: 'Close tab' }).click();
+    await ask.getByRole('button', { name: 'Don’t save' }).click();
+    await until(page, (s) => s.tabs.length === 0, null, 'no tabs');
+    const stored = await t.server.ipc('get_request', { id: ids.Orders });
+    checkEqual(stored.data.url, `${rec.url}/orders`, 'nothing was written');
+  } finally {
+    await rec.close();
+  }
+});
+
+test('deleting a folder closes its tabs but keeps a changed request as unsaved', async (t) => {
+  const rec = await startRecorder();
+  try {
+    const { ids, folderId } = await seed(t.server, rec.url);
+    const page = await open(t);
+    await call(page, 'openRequest', ids['List users'], false);
+    await call(page, 'openRequest', ids['Get user'], false);
+    await call(page, 'openRequest', ids.Orders, false);
+    await until(page, (s) => s.tabs.length === 3 && s.tabs.every((x) => !x.loading), null, 'three tabs');
+    await page.locator('.tab', { hasText: 'Get user' }).click();
+    await typeIntoUrl(page, '?changed=1');
+    // What the sidebar does after deleting: the back end first, then the stores and the tabs.
+    await page.evaluate(async (id) => {
+      const qd = window.__qd;
+      await qd.api().deleteNode('item', id);
+      const ws = qd.stores.workspace.getState();
+      const doomed = [id, ...Object.values(ws.items).filter((i) => i.parentId === id).map((i) => i.id)];
+      ws.removeItem(id);
+      qd.tabs.removed(doomed);
+    }, folderId);
+    const s = await state(page);
+    checkEqual(
+      s.tabs.map((x) => [x.name, x.itemId === null, x.collectionId]),
+      [
+        ['Get user', true, null],
+        ['Orders', false, s.tabs[1]?.collectionId],
+      ],
+      'tabs after the delete',
+    );
+    checkEqual(s.tabs[0].url, `${rec.url}/users/1?changed=1`, 'the draft survived');
+    await page.locator('.tab', { hasText: 'Get user' }).click();
+    await page.getByText('Not saved to a collection').waitFor();
+  } finally {
+    await rec.close();
+  }
+});
+
+test('sending twice quickly shows only the second answer; the first is cancelled', async (t) => {
+  const rec = await startRecorder();
+  try {
+    const page = await open(t);
+    await page.locator('.tab-new').click();
+    await typeIntoUrl(page, `${rec.url}/slow/1500`);
+    await page.getByRole('button', { name: 'Send', exact: true }).click();
+    await page.getByRole('button', { name: 'Cancel', exact: true }).waitFor();
+    await replaceUrl(page, `${rec.url}/status/202`);
+    await page.keyboard.press('Enter');
+    await until(
+      page,
+      (s) => Object.values(s.responses).some((r) => r.status === 'done'),
+      null,
+      'an answer',
+    );
+    const shown = () =>
+      page.evaluate(() => {
+        const s = window.__qd.stores.tabs.getState();
+        const r = s.responses[s.activeId];
+        return r.status === 'done' ? r.meta.status : r.status;
+      });
+    checkEqual(await shown(), 202, 'the second answer is shown');
+    // Well after the first would have answered, the second is still what shows.
+    await page.waitForFunction(
+      (n) => window.__qd.stores.ui.getState().historyVersion > 0 && Date.now() - n > 1700,
+      Date.now(),
+      { timeout: 10_000, polling: 200 },
+    );
+    checkEqual(await shown(), 202, 'still the second answer');
+    const history = await t.server.ipc('history_list', { limit: 10, before: null });
+    checkEqual(
+      history.map((h) => h.status),
+      [202],
+      'only the second send reached history',
+    );
+    await page.locator('.status-pill, [data-testid="response-status"]').first().waitFor();
+  } finally {
+    await rec.close();
+  }
+});
+
+test('a restored tab of a deleted request comes back unsaved with its draft', async (t) => {
+  const rec = await startRecorder();
+  try {
+    const { ids } = await seed(t.server, rec.url);
+    let page = await open(t);
+    await call(page, 'openRequest', ids.Orders, false);
+    await until(page, (s) => s.tabs.length === 1 && !s.tabs[0].loading, null, 'Orders open');
+    await typeIntoUrl(page, '?draft=1');
+    // Written after a quiet moment.
+    await page.waitForFunction(
+      async () => (await window.__qd.api().kvGet('tabs'))?.includes('draft=1'),
+      null,
+      { timeout: 10_000, polling: 100 },
+    );
+    await page.close();
+    await t.server.ipc('delete_node', { kind: 'item', id: ids.Orders });
+    page = await t.newPage();
+    await open({ ...t, openApp: () => t.openApp(page) });
+    const s = await state(page);
+    checkEqual(
+      s.tabs.map((x) => [x.name, x.itemId, x.collectionId, x.url]),
+      [['Orders', null, null, `${rec.url}/orders?draft=1`]],
+      'restored tab',
+    );
+    check(
+      (await page.locator('.tab.is-dirty').count()) === 1,
+      'the restored tab shows unsaved changes',
+    );
+  } finally {
+    await rec.close();
+  }
+});
+
+test('after a restart the same tabs, drafts and active tab are back', async (t) => {
+  const rec = await startRecorder();
+  const binary = resolve(process.argv[2]);
+  let second = null;
+  try {
+    const { ids } = await seed(t.server, rec.url);
+    const page = await open(t);
+    await call(page, 'openRequest', ids['List users'], false);
+    await call(page, 'openRequest', ids.Orders, false);
+    await until(page, (s) => s.tabs.length === 2 && s.tabs.every((x) => !x.loading), null, 'two tabs');
+    await typeIntoUrl(page, '?v=2');
+    await page.locator('.tab-new').click();
+    await typeIntoUrl(page, `${rec.url}/unsaved`);
+    await page.locator('.tab', { hasText: 'Orders' }).click();
+    const before = await state(page);
+    await page.waitForFunction(
+      async (expected) => {
+        const text = await window.__qd.api().kvGet('tabs');
+        if (!text) return false;
+        const stored = JSON.parse(text);
+        return stored.activeId === expected && text.includes('/unsaved');
+      },
+      before.activeId,
+      { timeout: 10_000, polling: 100 },
+    );
+    await page.close();
+    const dataDir = t.server.dataDir;
+    await t.server.stop({ keepData: true });
+
+    second = await startServer(binary, { env: { QUENDERBY_DATA_DIR: dataDir } });
+    const again = await t.newPage();
+    await again.goto(second.url);
+    await again.waitForFunction(() => window.__qd?.stores.tabs.getState().restored, null, {
+      timeout: 30_000,
+    });
+    const after = await state(again);
+    checkEqual(
+      after.tabs.map((x) => [x.id, x.name, x.itemId, x.url]),
+      before.tabs.map((x) => [x.id, x.name, x.itemId, x.url]),
+      'tabs after the restart',
+    );
+    checkEqual(after.activeId, before.activeId, 'active tab');
+    check((await again.locator('.tab.is-dirty').count()) === 2, 'two tabs show changes');
+    await again.locator('.request-head').waitFor();
+    rmSync(dataDir, { recursive: true, force: true });
+  } finally {
+    await second?.stop();
+    await rec.close();
+  }
+});
