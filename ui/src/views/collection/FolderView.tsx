@@ -8,7 +8,7 @@ import { tabsStore, useTabs, type FolderTab } from '../../stores/tabs';
 import { useWorkspace } from '../../stores/workspace';
 import { openAuthSource } from '../request/AuthPanel';
 import { DocsPanel } from '../request/DocsPanel';
-import { AuthEditor } from '../request/placeholders';
+import { AuthEditor } from '../../widgets/AuthEditor';
 import { ScriptsPanel } from '../request/ScriptsPanel';
 import { useScope } from '../request/useScope';
 import '../request/request.css';

@@ -2,7 +2,7 @@ import type { AuthChainEntry } from '../../logic/authChain';
 import { inheritedAuth } from '../../logic/authChain';
 import { editDraft, openCollection, openFolder } from '../../stores/tabActions';
 import type { RequestTab } from '../../stores/tabs';
-import { AuthEditor } from './placeholders';
+import { AuthEditor } from '../../widgets/AuthEditor';
 import { useScope } from './useScope';
 
 /** Opens where an inherited auth comes from: the folder's tab, or the collection's Auth panel. */

@@ -1,6 +1,6 @@
 import { editDraft } from '../../stores/tabActions';
 import type { RequestTab } from '../../stores/tabs';
-import { BodyEditor } from './placeholders';
+import { BodyEditor } from '../../widgets/BodyEditor';
 import { useScope } from './useScope';
 
 /** The body editor on the request's draft. */

@@ -1,9 +1,9 @@
-import { t } from '../../i18n';
 import type { KeyValue } from '../../logic/types';
+import { HEADER_NAMES } from '../../logic/variableHints';
 import { editDraft } from '../../stores/tabActions';
 import type { RequestTab } from '../../stores/tabs';
 import { AutoHeaders } from './AutoHeaders';
-import { KeyValueTable } from './placeholders';
+import { KeyValueTable } from '../../widgets/KeyValueTable';
 import { usePrepared } from './usePrepared';
 import { useScope } from './useScope';
 
@@ -14,10 +14,10 @@ export function HeadersPanel({ tab }: { tab: RequestTab }) {
   return (
     <div className="panel-stack">
       <KeyValueTable<KeyValue>
-        title={t('Headers')}
         rows={tab.draft.headers ?? []}
         scope={scope}
         showDescription
+        keyCompletions={HEADER_NAMES}
         onChange={(rows) => editDraft(tab.id, (d) => ({ ...d, headers: rows }))}
       />
       {prepared && <AutoHeaders prepared={prepared} />}

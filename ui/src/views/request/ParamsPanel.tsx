@@ -3,7 +3,7 @@ import { withParams } from '../../logic/params';
 import type { KeyValue } from '../../logic/types';
 import { editDraft } from '../../stores/tabActions';
 import type { RequestTab } from '../../stores/tabs';
-import { KeyValueTable } from './placeholders';
+import { KeyValueTable } from '../../widgets/KeyValueTable';
 import { useScope } from './useScope';
 
 /** Query parameters (kept in step with the URL) and the path variables of the URL. */

@@ -1,7 +1,7 @@
 import { Info } from 'lucide-react';
 import { t } from '../../i18n';
 import type { Scripts } from '../../logic/types';
-import { CodeEditor } from './placeholders';
+import { CodeEditor } from '../../widgets/CodeEditor';
 
 /** Imported scripts, read-only: kept with the document, not run. */
 export function ScriptsPanel({

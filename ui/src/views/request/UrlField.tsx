@@ -1,10 +1,12 @@
-import { useEffect, useRef } from 'react';
+import { useEffect, useState } from 'react';
 import { t } from '../../i18n';
 import { looksLikeCurl, parseCurl } from '../../logic/curl';
 import { withUrl } from '../../logic/params';
 import { editDraft, sendTab } from '../../stores/tabActions';
 import { tabsStore, useTabs } from '../../stores/tabs';
 import { toast, useUi } from '../../stores/ui';
+import { VariableInput } from '../../widgets/VariableInput';
+import { useScope } from './useScope';
 
 /**
  * A pasted curl command replaces the draft (keeping its description, scripts and examples);
@@ -33,40 +35,31 @@ export function UrlField({ tabId }: { tabId: string }) {
     const tab = s.tabs.find((x) => x.id === tabId);
     return tab?.kind === 'request' ? tab.draft.url : '';
   });
+  const collectionId = useTabs((s) => {
+    const tab = s.tabs.find((x) => x.id === tabId);
+    return tab?.kind === 'request' ? tab.collectionId : null;
+  });
+  const scope = useScope(collectionId);
   const focusUrl = useUi((s) => s.focusUrl);
-  const input = useRef<HTMLInputElement>(null);
+  const [focusKey, setFocusKey] = useState(0);
 
   useEffect(() => {
     if (!focusUrl || Date.now() - focusUrl > FOCUS_WINDOW_MS) return;
     if (tabsStore.getState().activeId !== tabId) return;
-    input.current?.focus();
-    input.current?.select();
+    setFocusKey(focusUrl);
   }, [focusUrl, tabId]);
 
   return (
-    <input
-      ref={input}
-      className="url-input mono"
-      data-testid="url-input"
-      aria-label={t('Request URL')}
-      placeholder={t('Enter a URL or paste a cURL command')}
-      spellCheck={false}
-      autoComplete="off"
+    <VariableInput
+      className="url-field mono"
       value={url}
-      onChange={(e) => {
-        const next = e.target.value.replace(/\r?\n/g, ' ');
-        editDraft(tabId, (d) => (d.url === next ? d : withUrl(d, next)));
-      }}
-      onKeyDown={(e) => {
-        if (e.key === 'Enter' && !e.metaKey && !e.ctrlKey) {
-          e.preventDefault();
-          void sendTab(tabId);
-        }
-      }}
-      onPaste={(e) => {
-        const text = e.clipboardData.getData('text/plain');
-        if (pasteCurl(tabId, text)) e.preventDefault();
-      }}
+      scope={scope}
+      placeholder={t('Enter a URL or paste a cURL command')}
+      label={t('Request URL')}
+      focusKey={focusKey}
+      onChange={(next) => editDraft(tabId, (d) => (d.url === next ? d : withUrl(d, next)))}
+      onEnter={() => void sendTab(tabId)}
+      onPaste={(text) => pasteCurl(tabId, text)}
     />
   );
 }
