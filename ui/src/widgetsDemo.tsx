@@ -152,6 +152,7 @@ const inheritedFolder: AuthChainEntry = {
 
 function Demo() {
   const [code, setCode] = useDemoState('code', SAMPLE_JSON);
+  const [codeEdits, setCodeEdits] = useDemoState('codeEdits', 0);
   const [url, setUrl] = useDemoState('url', '{{baseUrl}}/users/{{userId}}');
   const [entered, setEntered] = useDemoState('entered', 0);
   const [headers, setHeaders] = useDemoState<KeyValue[]>('headers', []);
@@ -190,12 +191,18 @@ function Demo() {
           <div className="demo-code">
             <CodeEditor
               value={code}
-              onChange={setCode}
+              onChange={(v) => {
+                setCodeEdits(codeEdits + 1);
+                setCode(v);
+              }}
               language="json"
               scope={scope}
               label="Code"
             />
           </div>
+          <button data-replace-code onClick={() => setCode(code.replace('"nested"', '"outer"'))}>
+            Replace
+          </button>
         </Section>
         <Section name="url" title={t('Request URL')}>
           <div className="demo-url">

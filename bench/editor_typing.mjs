@@ -1,0 +1,141 @@
+// Typing 100 characters into a 3 MiB JSON body holding 2,000 {{variable}} references, in headless
+// Chromium: our code editor (variable marks, tooltip and completion, theme, change reporting
+// through React) against the stock CodeMirror editor with the same built-in features and none of
+// ours. Reports per side the keystroke-to-paint times and the longest main-thread task (from the
+// browser's trace), both against a 16 ms frame budget, and the ratios of ours to the stock one.
+//   node bench/editor_typing.mjs [rounds]
+// The pages are built from the current sources and served from 127.0.0.1.
+import { launchBrowser } from '../tests/e2e/browser.mjs';
+import { buildWidgetsPage, serveDir } from '../tests/e2e/widgetsPage.mjs';
+
+const ROUNDS = Number(process.argv[2] ?? 3);
+const TEXT = 'abcdefghij'.repeat(10);
+const BUDGET_MS = 16;
+// Keys are sent one at a time with this gap, so every keystroke has a frame of its own.
+const GAP_MS = 40;
+
+async function measure(browser, url, mode) {
+  const page = await browser.newPage({ viewport: { width: 1280, height: 900 } });
+  try {
+    await page.goto(`${url}/bench.html?mode=${mode}`);
+    await page.waitForSelector('.cm-content .cm-line', { timeout: 60_000 });
+    const info = await page.evaluate(() => window.__benchInfo);
+    // Caret at the end of a line in the middle of the first screen, where marks are drawn.
+    const line = page.locator('.cm-line').nth(12);
+    await line.click();
+    await page.keyboard.press('End');
+    await page.evaluate(() => {
+      const latencies = [];
+      window.__latencies = latencies;
+      document.addEventListener(
+        'keydown',
+        (e) => {
+          const start = e.timeStamp;
+          // The frame after the key's handlers: a task posted from its animation frame callback
+          // runs once that frame has been painted.
+          requestAnimationFrame(() => {
+            const channel = new MessageChannel();
+            channel.port1.onmessage = () => latencies.push(performance.now() - start);
+            channel.port2.postMessage(0);
+          });
+        },
+        true,
+      );
+    });
+    await page.waitForTimeout(300);
+    await browser.startTracing(page, { categories: ['devtools.timeline', 'toplevel'] });
+    for (const ch of TEXT) {
+      await page.keyboard.type(ch);
+      await page.waitForTimeout(GAP_MS);
+    }
+    await page.waitForTimeout(200);
+    const trace = JSON.parse((await browser.stopTracing()).toString('utf8'));
+    const latencies = await page.evaluate(() => window.__latencies);
+    const typed = await page.evaluate(
+      (text) => document.querySelector('.cm-content').textContent.includes(text),
+      TEXT.slice(-20),
+    );
+    if (!typed) throw new Error(`${mode}: the typed text is not in the editor`);
+    return { info, latencies, tasks: mainThreadTasks(trace) };
+  } finally {
+    await page.close();
+  }
+}
+
+/** Durations in ms of the renderer main thread's tasks during the trace. */
+function mainThreadTasks(trace) {
+  const events = trace.traceEvents ?? trace;
+  const main = new Set();
+  for (const e of events) {
+    if (e.ph === 'M' && e.name === 'thread_name' && e.args?.name === 'CrRendererMain') {
+      main.add(`${e.pid}:${e.tid}`);
+    }
+  }
+  return events
+    .filter((e) => e.ph === 'X' && e.name === 'RunTask' && main.has(`${e.pid}:${e.tid}`))
+    .map((e) => e.dur / 1000);
+}
+
+const max = (xs) => xs.reduce((a, b) => Math.max(a, b), 0);
+const quantile = (xs, q) => {
+  const s = [...xs].sort((a, b) => a - b);
+  return s[Math.min(s.length - 1, Math.floor(q * s.length))] ?? 0;
+};
+const fmt = (n) => n.toFixed(1).padStart(6);
+
+const dir = await buildWidgetsPage();
+const server = await serveDir(dir);
+const browser = await launchBrowser();
+const results = { bare: [], ours: [] };
+try {
+  // One throwaway page warms the disk cache and the compiler for both.
+  await measure(browser, server.url, 'bare');
+  for (let round = 0; round < ROUNDS; round++) {
+    for (const mode of ['bare', 'ours'])
+      results[mode].push(await measure(browser, server.url, mode));
+  }
+} finally {
+  await browser.close();
+  await server.close();
+}
+
+const info = results.ours[0].info;
+console.log(
+  `Typing ${TEXT.length} characters into ${(info.bytes / 1048576).toFixed(2)} MiB of JSON with ${info.references} references, ${ROUNDS} rounds each, budget ${BUDGET_MS} ms`,
+);
+console.log('side   round  key→paint p50   p95   max | longest task  tasks>16ms');
+const summary = {};
+for (const mode of ['bare', 'ours']) {
+  const rows = results[mode].map((r) => ({
+    p50: quantile(r.latencies, 0.5),
+    p95: quantile(r.latencies, 0.95),
+    max: max(r.latencies),
+    task: max(r.tasks),
+    over: r.tasks.filter((d) => d > BUDGET_MS).length,
+  }));
+  rows.forEach((r, i) =>
+    console.log(
+      `${mode.padEnd(6)} ${String(i + 1).padStart(5)}  ${fmt(r.p50)} ${fmt(r.p95)} ${fmt(r.max)} | ${fmt(r.task)}  ${String(r.over).padStart(10)}`,
+    ),
+  );
+  // The median round of each measure: one slow round on a shared machine does not decide.
+  summary[mode] = {
+    p95: quantile(
+      rows.map((r) => r.p95),
+      0.5,
+    ),
+    max: quantile(
+      rows.map((r) => r.max),
+      0.5,
+    ),
+    task: quantile(
+      rows.map((r) => r.task),
+      0.5,
+    ),
+  };
+}
+const { bare, ours } = summary;
+console.log(
+  `median of rounds: key→paint max ours ${ours.max.toFixed(1)} ms / stock ${bare.max.toFixed(1)} ms = ${(ours.max / bare.max).toFixed(2)}x; ` +
+    `p95 ${(ours.p95 / bare.p95).toFixed(2)}x; longest task ours ${ours.task.toFixed(1)} ms / stock ${bare.task.toFixed(1)} ms = ${(ours.task / bare.task).toFixed(2)}x (target <= 1.2x)`,
+);
