@@ -10,7 +10,11 @@ export const registered = [];
  * - `newPage(options)`: another page in its own context (Playwright context options);
  * - `openApp(page?)`: opens the served page with the session token and waits for the app;
  * - `waitForText(page, selector, text)`: waits until the element shows exactly `text`;
- * - `errors(page)`: console errors and uncaught exceptions the page reported so far.
+ * - `errors(page)`: console errors and uncaught exceptions the page reported so far;
+ * - `httpServer()`: starts a loopback HTTP server to send requests to (see httpServer.mjs: echo,
+ *   status, delay, redirect, gzip, cookies, sized bodies), closed when the test ends;
+ * - `shoot(page, name)`: saves the page in light and dark, English and Russian under
+ *   artifacts/screens/ (see shoot.mjs).
  * With `{ serve: false }` the test gets none of these: it checks the build around the binary.
  */
 export function test(name, fn, { serve = true } = {}) {

@@ -5,22 +5,26 @@
 //
 // Prints one line per test and a final "N passed, M failed"; exits non-zero on any failure.
 // A failing test leaves screenshots of its pages in artifacts/e2e/.
-import { accessSync, constants, mkdirSync, readdirSync, rmSync } from 'node:fs';
-import { dirname, join, resolve } from 'node:path';
-import { fileURLToPath, pathToFileURL } from 'node:url';
-import { launchBrowser } from './browser.mjs';
-import { registered } from './harness.mjs';
-import { startServer } from './server.mjs';
+import { accessSync, constants, mkdirSync, readdirSync, rmSync } from "node:fs";
+import { dirname, join, resolve } from "node:path";
+import { fileURLToPath, pathToFileURL } from "node:url";
+import { launchBrowser } from "./browser.mjs";
+import { registered } from "./harness.mjs";
+import { startServer } from "./server.mjs";
+import { startHttpServer } from "./httpServer.mjs";
+import { SCREENS_DIR, shoot } from "./shoot.mjs";
 
 const here = dirname(fileURLToPath(import.meta.url));
-const root = resolve(here, '..', '..');
-const artifacts = join(root, 'artifacts', 'e2e');
+const root = resolve(here, "..", "..");
+const artifacts = join(root, "artifacts", "e2e");
 const TEST_TIMEOUT_MS = 120_000;
 const APP_TIMEOUT_MS = 30_000;
 
 const [binaryArg, filter] = process.argv.slice(2);
 if (!binaryArg) {
-  console.error('usage: node tests/e2e/run.mjs <path-to-quenderby> [name-filter]');
+  console.error(
+    "usage: node tests/e2e/run.mjs <path-to-quenderby> [name-filter]",
+  );
   process.exit(2);
 }
 const binary = resolve(binaryArg);
@@ -33,7 +37,7 @@ try {
 
 const live = new Set();
 let interrupted = false;
-for (const signal of ['SIGINT', 'SIGTERM']) {
+for (const signal of ["SIGINT", "SIGTERM"]) {
   process.on(signal, async () => {
     interrupted = true;
     await Promise.allSettled([...live].map((s) => s.stop()));
@@ -43,15 +47,18 @@ for (const signal of ['SIGINT', 'SIGTERM']) {
 
 function safeName(name) {
   return name
-    .replace(/[^A-Za-z0-9._-]+/g, '-')
-    .replace(/^-|-$/g, '')
+    .replace(/[^A-Za-z0-9._-]+/g, "-")
+    .replace(/^-|-$/g, "")
     .slice(0, 80);
 }
 
 function withTimeout(promise, ms, what) {
   let timer;
   const timeout = new Promise((_, reject) => {
-    timer = setTimeout(() => reject(new Error(`${what} took longer than ${ms} ms`)), ms);
+    timer = setTimeout(
+      () => reject(new Error(`${what} took longer than ${ms} ms`)),
+      ms,
+    );
   });
   return Promise.race([promise, timeout]).finally(() => clearTimeout(timer));
 }
@@ -68,6 +75,7 @@ async function runOne(browser, t) {
   const server = await startServer(binary);
   live.add(server);
   const contexts = [];
+  const httpServers = [];
   const pageErrors = new WeakMap();
 
   const newPage = async (options = {}) => {
@@ -76,10 +84,10 @@ async function runOne(browser, t) {
     const page = await context.newPage();
     const errors = [];
     pageErrors.set(page, errors);
-    page.on('console', (msg) => {
-      if (msg.type() === 'error') errors.push(msg.text());
+    page.on("console", (msg) => {
+      if (msg.type() === "error") errors.push(msg.text());
     });
-    page.on('pageerror', (e) => errors.push(`uncaught: ${e.message}`));
+    page.on("pageerror", (e) => errors.push(`uncaught: ${e.message}`));
     return page;
   };
 
@@ -88,10 +96,19 @@ async function runOne(browser, t) {
     page: await newPage(),
     newPage,
     errors: (page) => [...(pageErrors.get(page) ?? [])],
+    shoot,
+    /** A loopback HTTP server for the page to send to (see httpServer.mjs); closed after the test. */
+    async httpServer() {
+      const started = await startHttpServer();
+      httpServers.push(started);
+      return started;
+    },
     async openApp(page = ctx.page) {
       await page.goto(server.url, { timeout: APP_TIMEOUT_MS });
       // The app has booted once the frame or the boot error block is there.
-      await page.waitForSelector('#root > .app, #root > .boot-error', { timeout: APP_TIMEOUT_MS });
+      await page.waitForSelector("#root > .app, #root > .boot-error", {
+        timeout: APP_TIMEOUT_MS,
+      });
       return page;
     },
     async waitForText(page, selector, text) {
@@ -104,7 +121,7 @@ async function runOne(browser, t) {
       } catch {
         const shown = await page
           .$eval(selector, (el) => el.textContent)
-          .catch(() => '(no such element)');
+          .catch(() => "(no such element)");
         throw new Error(
           `${selector} shows ${JSON.stringify(shown)}, expected ${JSON.stringify(text)}`,
         );
@@ -131,6 +148,7 @@ async function runOne(browser, t) {
     throw error;
   } finally {
     await Promise.allSettled(contexts.map((c) => c.close()));
+    await Promise.allSettled(httpServers.map((h) => h.close()));
     await server.stop();
     live.delete(server);
   }
@@ -138,17 +156,18 @@ async function runOne(browser, t) {
 
 async function main() {
   const files = readdirSync(here)
-    .filter((f) => f.endsWith('.e2e.mjs'))
+    .filter((f) => f.endsWith(".e2e.mjs"))
     .sort();
   for (const file of files) await import(pathToFileURL(join(here, file)).href);
   const tests = registered.filter((t) => !filter || t.name.includes(filter));
   if (tests.length === 0) {
-    console.error('e2e: no tests to run');
+    console.error("e2e: no tests to run");
     return 1;
   }
 
   // Screenshots of an earlier run would be mistaken for this one's.
   rmSync(artifacts, { recursive: true, force: true });
+  if (!filter) rmSync(SCREENS_DIR, { recursive: true, force: true });
   let passed = 0;
   let failed = 0;
   const browser = await launchBrowser();
@@ -165,10 +184,11 @@ async function main() {
         console.log(`FAIL ${t.name} (${Date.now() - started} ms)`);
         console.log(
           `     ${String(error?.stack ?? error)
-            .split('\n')
-            .join('\n     ')}`,
+            .split("\n")
+            .join("\n     ")}`,
         );
-        if (error?.serverStderr) console.log(`     server stderr:\n${error.serverStderr}`);
+        if (error?.serverStderr)
+          console.log(`     server stderr:\n${error.serverStderr}`);
       }
     }
   } finally {
@@ -183,7 +203,7 @@ main().then(
   async (error) => {
     console.error(error);
     await Promise.allSettled([...live].map((s) => s.stop()));
-    console.log('0 passed, 1 failed');
+    console.log("0 passed, 1 failed");
     process.exit(1);
   },
 );

@@ -1,11 +1,23 @@
 import { createRoot } from 'react-dom/client';
 import { initAdapter } from './adapter';
 import { settingsStore } from './stores/settings';
+import { workspaceStore } from './stores/workspace';
+import { cookieStore } from './stores/cookies';
+import { restoreUiState, startUiPersistence } from './stores/uiState';
+import { restoreTabs } from './stores/tabs';
+import { startUpdateService } from './stores/update';
+import { exposePageHook } from './pageHook';
 import { App } from './App';
-import './styles.css';
+import './styles/tokens.css';
+import './styles/base.css';
+import './styles/frame.css';
+import './styles/conventions.css';
 
 function bootErrorText(error: unknown): string {
   if (error instanceof Error) return error.stack || error.message || String(error);
+  if (error && typeof error === 'object' && 'message' in error) {
+    return String((error as { message: unknown }).message);
+  }
   return String(error);
 }
 
@@ -18,10 +30,23 @@ function showBootError(root: HTMLElement, error: unknown) {
 
 async function boot(root: HTMLElement) {
   await initAdapter();
-  await settingsStore.getState().load();
+  await Promise.all([
+    settingsStore.getState().load(),
+    workspaceStore.getState().load(),
+    // Without the jar the page still works; the cookie list just starts empty.
+    cookieStore
+      .getState()
+      .load()
+      .catch(() => {}),
+  ]);
+  await restoreUiState();
+  startUiPersistence();
+  await restoreTabs();
+  exposePageHook();
   createRoot(root, {
     onUncaughtError: (error) => showBootError(root, error),
   }).render(<App />);
+  startUpdateService();
 }
 
 const root = document.getElementById('root');

@@ -79,7 +79,7 @@ export interface Adapter {
     historyId: number | null,
     pretty: boolean,
     limit?: number | null,
-  ): Promise<ArrayBuffer>;
+  ): Promise<Uint8Array>;
   saveResponseBody(execId: string | null, historyId: number | null, path: string): Promise<void>;
 
   historyList(limit?: number | null, before?: number | null): Promise<HistoryEntry[]>;

@@ -7,6 +7,8 @@ import type { PickPathsOptions, PickSavePathOptions, WindowTheme } from './types
  */
 export interface Bridge {
   ipcBase: string;
+  /** "gtk" for the desktop window, "serve" for a browser on loopback (no native dialogs). */
+  platform?: string;
   /** Resolves with the JSON answer, or an ArrayBuffer for byte answers; rejects with the JSON error. */
   invoke(command: string, args?: object): Promise<unknown>;
   listen(event: string, cb: (payload: unknown) => void): () => void;

@@ -12,7 +12,8 @@ function fakeBridge() {
     ipcBase: '/ipc',
     invoke: async (command, args) => {
       calls.push([command, args]);
-      return null;
+      // Byte commands answer a buffer; everything else here answers nothing.
+      return command === 'response_body' ? new ArrayBuffer(0) : null;
     },
     listen: (event, cb) => {
       listeners.set(event, [...(listeners.get(event) ?? []), cb]);
@@ -239,6 +240,39 @@ describe('desktop adapter', () => {
       { type: 'drop', paths: ['/a.json'] },
       { type: 'leave', paths: [] },
     ]);
+  });
+
+  it('hands byte answers over as bytes', async () => {
+    const { bridge } = fakeBridge();
+    const bytes = new Uint8Array([0x89, 0x50, 0x4e, 0x47]);
+    for (const answer of [bytes.buffer.slice(0), bytes.slice(), new DataView(bytes.buffer)]) {
+      bridge.invoke = async () => answer;
+      const body = await createDesktopAdapter(bridge).responseBody('e', null, false);
+      expect(body).toBeInstanceOf(Uint8Array);
+      expect([...body]).toEqual([0x89, 0x50, 0x4e, 0x47]);
+    }
+    bridge.invoke = async () => null;
+    await expect(createDesktopAdapter(bridge).responseBody('e', null, false)).rejects.toThrow();
+  });
+
+  it('asks for a typed path in the serve face and uses native dialogs elsewhere', async () => {
+    const asked: [string, unknown][] = [];
+    const answers: (string | null)[] = ['/data/export.json', null, '/out/c.json', ''];
+    const askPath = async (purpose: 'open' | 'save', opts: unknown) => {
+      asked.push([purpose, opts]);
+      return answers.shift() ?? null;
+    };
+    const { bridge } = fakeBridge();
+    const serve = createDesktopAdapter({ ...bridge, platform: 'serve' }, { askPath });
+    await expect(serve.pickPaths({ title: 'Import' })).resolves.toEqual(['/data/export.json']);
+    await expect(serve.pickPaths({ multiple: true })).resolves.toBeNull();
+    await expect(serve.pickSavePath({ defaultPath: 'c.json' })).resolves.toBe('/out/c.json');
+    await expect(serve.pickSavePath({})).resolves.toBeNull();
+    expect(asked.map(([purpose]) => purpose)).toEqual(['open', 'open', 'save', 'save']);
+
+    const gtk = createDesktopAdapter({ ...bridge, platform: 'gtk' }, { askPath });
+    await expect(gtk.pickPaths({})).resolves.toEqual(['/only/one.json']);
+    expect(asked).toHaveLength(4);
   });
 
   it('turns a single picked path into a one-element list', async () => {

@@ -1,6 +1,6 @@
 import type { Adapter } from './adapter';
 import { EVENT_FILE_DROP, EVENT_MENU, EVENT_UPDATE_STATUS, type Bridge } from './bridge';
-import type { FileDropEvent, UpdateStatus } from './types';
+import type { FileDropEvent, PickPathsOptions, PickSavePathOptions, UpdateStatus } from './types';
 
 /** A single chosen path still comes back as a list, so callers handle one shape. */
 export function normalizePicked(picked: string[] | string | null | undefined): string[] | null {
@@ -15,8 +15,32 @@ function asFileDrop(payload: unknown): FileDropEvent {
   return { type, paths };
 }
 
+/** Byte answers arrive as an ArrayBuffer (or, from a test double, already as bytes). */
+export function asBytes(value: unknown): Uint8Array {
+  if (value instanceof Uint8Array) return value;
+  if (value instanceof ArrayBuffer) return new Uint8Array(value);
+  if (ArrayBuffer.isView(value)) {
+    return new Uint8Array(value.buffer, value.byteOffset, value.byteLength);
+  }
+  throw new Error('The back end answered no bytes for a byte result');
+}
+
+/**
+ * How a page without native dialogs (the serve face in a browser) gets a path: it asks the user
+ * to type one. Resolves to the trimmed text, or null when dismissed or empty.
+ */
+export type AskPath = (
+  purpose: 'open' | 'save',
+  opts: PickPathsOptions | PickSavePathOptions,
+) => Promise<string | null>;
+
+export interface DesktopOptions {
+  askPath?: AskPath;
+}
+
 /** Every operation is one command over the bridge; argument keys are the back end's own. */
-export function createDesktopAdapter(bridge: Bridge): Adapter {
+export function createDesktopAdapter(bridge: Bridge, options: DesktopOptions = {}): Adapter {
+  const typed = bridge.platform === 'serve' ? options.askPath : undefined;
   // The bridge answers `unknown`; each operation below states the shape its command returns.
   const call = (command: string, args?: object): Promise<any> => bridge.invoke(command, args ?? {});
 
@@ -52,8 +76,8 @@ export function createDesktopAdapter(bridge: Bridge): Adapter {
 
     sendRequest: (request, history) => call('send_request', { request, history }),
     cancelRequest: (execId) => call('cancel_request', { execId }),
-    responseBody: (execId, historyId, pretty, limit = null) =>
-      call('response_body', { execId, historyId, pretty, limit }),
+    responseBody: async (execId, historyId, pretty, limit = null) =>
+      asBytes(await call('response_body', { execId, historyId, pretty, limit })),
     saveResponseBody: (execId, historyId, path) =>
       call('save_response_body', { execId, historyId, path }),
 
@@ -82,8 +106,17 @@ export function createDesktopAdapter(bridge: Bridge): Adapter {
       bridge.listen(EVENT_UPDATE_STATUS, (payload) => cb(payload as UpdateStatus)),
     onMenu: (cb) => bridge.listen(EVENT_MENU, (payload) => cb(String(payload))),
     onFileDrop: (cb) => bridge.listen(EVENT_FILE_DROP, (payload) => cb(asFileDrop(payload))),
-    pickPaths: async (opts) => normalizePicked(await bridge.pickPaths(opts)),
-    pickSavePath: async (opts) => (await bridge.pickSavePath(opts)) ?? null,
+    pickPaths: async (opts) => {
+      if (typed) {
+        const path = await typed('open', opts);
+        return path ? [path] : null;
+      }
+      return normalizePicked(await bridge.pickPaths(opts));
+    },
+    pickSavePath: async (opts) => {
+      if (typed) return (await typed('save', opts)) || null;
+      return (await bridge.pickSavePath(opts)) ?? null;
+    },
     setWindowTheme: async (theme) => {
       await bridge.setWindowTheme(theme);
     },

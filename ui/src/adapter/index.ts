@@ -1,5 +1,6 @@
 import type { Adapter } from './adapter';
 import { findBridge } from './bridge';
+import type { AskPath } from './desktop';
 
 export type { Adapter, Unsubscribe } from './adapter';
 
@@ -14,7 +15,7 @@ export async function initAdapter(): Promise<Adapter> {
   const bridge = findBridge();
   if (bridge) {
     const { createDesktopAdapter } = await import('./desktop');
-    current = createDesktopAdapter(bridge);
+    current = createDesktopAdapter(bridge, { askPath });
   } else {
     const { createPreviewAdapter } = await import('./preview');
     current = createPreviewAdapter();
@@ -32,3 +33,19 @@ export function api(): Adapter {
 export function setAdapter(adapter: Adapter | null): void {
   current = adapter;
 }
+
+/** Without native dialogs the page's own prompt asks for the path. */
+const askPath: AskPath = async (purpose, opts) => {
+  const [{ prompt }, { t }] = await Promise.all([import('../stores/ui'), import('../i18n')]);
+  const save = purpose === 'save';
+  const answer = await prompt({
+    title: opts.title ?? t(save ? 'Save' : 'Open'),
+    label: t('Path'),
+    value: save ? ((opts as { defaultPath?: string }).defaultPath ?? '') : '',
+    placeholder: t(
+      save ? 'Full path of the file to write' : 'Full path of a file or folder on this computer',
+    ),
+    okLabel: t(save ? 'Save' : 'Open'),
+  });
+  return answer?.trim() || null;
+};

@@ -27,7 +27,7 @@ const historyOf = (url: string) => ({
   request: { ...defaultRequest(), url },
 });
 
-const text = (buffer: ArrayBuffer) => new TextDecoder().decode(buffer);
+const text = (bytes: Uint8Array) => new TextDecoder().decode(bytes);
 
 describe('preview adapter', () => {
   it('seeds globals first, two environments, three collections with the sample, and cookies', async () => {
@@ -85,6 +85,7 @@ describe('preview adapter', () => {
       historyId: expect.any(Number),
     });
     const body = await a.responseBody(meta.execId, null, false);
+    expect(body).toBeInstanceOf(Uint8Array);
     expect(body.byteLength).toBe(meta.bodySize);
     if (url.endsWith('/items')) {
       const echo = JSON.parse(text(body));

@@ -105,8 +105,9 @@ function base64Bytes(b64: string): Uint8Array {
   return out;
 }
 
-function toArrayBuffer(bytes: Uint8Array): ArrayBuffer {
-  return bytes.slice().buffer as ArrayBuffer;
+/** A copy, so a caller's changes never reach the kept body. */
+function copyBytes(bytes: Uint8Array): Uint8Array {
+  return bytes.slice();
 }
 
 interface Synthetic {
@@ -648,7 +649,7 @@ export function createPreviewAdapter(options: PreviewOptions = {}): Adapter {
     responseBody: op(
       (execId: string | null, historyId: number | null, pretty: boolean, limit?: number | null) => {
         const cut = (bytes: Uint8Array) =>
-          toArrayBuffer(limit != null && bytes.length > limit ? bytes.subarray(0, limit) : bytes);
+          copyBytes(limit != null && bytes.length > limit ? bytes.subarray(0, limit) : bytes);
         let body: Uint8Array | null = null;
         let kind: string | undefined;
         if (execId !== null) body = bodies.find((b) => b.execId === execId)?.body ?? null;

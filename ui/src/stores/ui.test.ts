@@ -1,5 +1,14 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { confirm, createUiStore, dismissValue, prompt, toast } from './ui';
+import {
+  closeMenu,
+  confirm,
+  createUiStore,
+  dismissValue,
+  guarded,
+  openMenu,
+  prompt,
+  toast,
+} from './ui';
 
 describe('ui conventions', () => {
   beforeEach(() => vi.useFakeTimers());
@@ -15,18 +24,45 @@ describe('ui conventions', () => {
     expect(ui.getState().toasts).toEqual([]);
   });
 
-  it('replaces an open confirmation; the first one never settles', async () => {
+  it('replaces an open confirmation; the first answers with its dismiss value', async () => {
     const ui = createUiStore();
-    let firstSettled = false;
-    confirm({ title: 'One', buttons: [{ label: 'OK', value: 'ok' }] }, ui).then(
-      () => (firstSettled = true),
-    );
+    const cases = [
+      {
+        buttons: [
+          { label: 'Delete', value: 'delete' },
+          { label: 'Cancel', value: 'cancel' },
+        ],
+        dismissed: 'cancel',
+      },
+      {
+        buttons: [
+          { label: 'Keep', value: 'keep' },
+          { label: 'Drop', value: 'drop' },
+        ],
+        dismissed: 'keep',
+      },
+    ];
+    for (const c of cases) {
+      const first = confirm({ title: 'One', buttons: c.buttons }, ui);
+      const second = confirm({ title: 'Two', buttons: [{ label: 'Yes', value: 'yes' }] }, ui);
+      expect(ui.getState().confirm?.title).toBe('Two');
+      await expect(first).resolves.toBe(c.dismissed);
+      ui.getState().confirm!.resolve('yes');
+      await expect(second).resolves.toBe('yes');
+      expect(ui.getState().confirm).toBeNull();
+    }
+  });
+
+  it('settles a confirmation once: a late answer of a replaced one changes nothing', async () => {
+    const ui = createUiStore();
+    const first = confirm({ title: 'One', buttons: [{ label: 'OK', value: 'ok' }] }, ui);
+    const stale = ui.getState().confirm!;
     const second = confirm({ title: 'Two', buttons: [{ label: 'Yes', value: 'yes' }] }, ui);
+    stale.resolve('ok');
+    await expect(first).resolves.toBe('ok');
     expect(ui.getState().confirm?.title).toBe('Two');
     ui.getState().confirm!.resolve('yes');
     await expect(second).resolves.toBe('yes');
-    expect(ui.getState().confirm).toBeNull();
-    expect(firstSettled).toBe(false);
   });
 
   it('answers a dismissed confirmation with cancel, else the first button', () => {
@@ -43,5 +79,51 @@ describe('ui conventions', () => {
     ui.getState().prompt!.resolve(null);
     await expect(asked).resolves.toBeNull();
     expect(ui.getState().prompt).toBeNull();
+
+    const replaced = prompt({ title: 'First', value: '' }, ui);
+    const current = prompt({ title: 'Second', value: 'y' }, ui);
+    await expect(replaced).resolves.toBeNull();
+    ui.getState().prompt!.resolve('typed');
+    await expect(current).resolves.toBe('typed');
+  });
+
+  it('turns a failed guarded action into one error notification with its text', async () => {
+    const ui = createUiStore();
+    const failures: [unknown, string][] = [
+      ['Database is locked', 'Cannot save: Database is locked'],
+      [new Error('disk full'), 'Cannot save: disk full'],
+      [{ kind: 'timeout', message: 'Timed out' }, 'Cannot save: Timed out'],
+      [42, 'Cannot save: 42'],
+    ];
+    for (const [error, text] of failures) {
+      ui.getState().set({ toasts: [] });
+      const result = await guarded(
+        'Cannot save: {error}',
+        () => Promise.reject(error),
+        undefined,
+        ui,
+      );
+      expect(result).toBeUndefined();
+      expect(ui.getState().toasts.map((t) => [t.kind, t.text])).toEqual([['error', text]]);
+    }
+    await expect(guarded('Cannot save: {error}', async () => 7, undefined, ui)).resolves.toBe(7);
+    expect(ui.getState().toasts).toHaveLength(1);
+  });
+
+  it('opens one menu at a pointer or under an element, replacing the open one', () => {
+    const ui = createUiStore();
+    let prevented = 0;
+    const items = [{ label: 'Rename' }];
+    openMenu({ clientX: 40, clientY: 50, preventDefault: () => prevented++ }, items, {}, ui);
+    expect(ui.getState().menu).toMatchObject({ x: 40, y: 50, items });
+    expect(prevented).toBe(1);
+    const firstId = ui.getState().menu!.id;
+    openMenu({ left: 10, bottom: 100 }, items, { minWidth: 200, align: 'right', x: 300 }, ui);
+    expect(ui.getState().menu).toMatchObject({ x: 300, y: 104, minWidth: 200, align: 'right' });
+    expect(ui.getState().menu!.id).not.toBe(firstId);
+    openMenu({ left: 10, bottom: 100 }, items, {}, ui);
+    expect(ui.getState().menu).toMatchObject({ x: 10, y: 104 });
+    closeMenu(ui);
+    expect(ui.getState().menu).toBeNull();
   });
 });

@@ -1,6 +1,9 @@
 import { createStore, type StoreApi } from 'zustand/vanilla';
 import { useStore } from 'zustand';
+import type { LucideIcon } from 'lucide-react';
+import { errorText } from '../logic/format';
 import { uuid } from '../logic/uuid';
+import { t, type Params } from '../i18n';
 
 export type Section = 'collections' | 'environments' | 'history';
 export type ToastKind = 'info' | 'success' | 'error';
@@ -33,11 +36,14 @@ export interface PromptRequest {
   resolve(value: string | null): void;
 }
 
+/** A row of a context menu: an action (the default), a separator or a heading of plain text. */
 export interface MenuItem {
   kind?: 'action' | 'separator' | 'heading';
   label?: string;
-  icon?: string;
+  icon?: LucideIcon;
+  /** Shown at the right, e.g. "⌘D". */
   shortcut?: string;
+  /** Shows a check mark in place of the icon. */
   checked?: boolean;
   disabled?: boolean;
   danger?: boolean;
@@ -45,11 +51,26 @@ export interface MenuItem {
 }
 
 export interface OpenMenu {
+  /** Tells one opening from the next, so a menu reopened at the same place is placed afresh. */
+  id: number;
   x: number;
   y: number;
   items: MenuItem[];
   minWidth?: number;
   align?: 'right';
+}
+
+/** Where a menu opens: at a pointer event, or under an element's rectangle. */
+export type MenuAnchor =
+  | { clientX: number; clientY: number; preventDefault?: () => void }
+  | { left: number; bottom: number };
+
+export interface MenuOptions {
+  minWidth?: number;
+  /** "right" puts the menu's right edge at x. */
+  align?: 'right';
+  /** Replaces the anchor's x. */
+  x?: number;
 }
 
 export interface DefineVariables {
@@ -134,23 +155,22 @@ export function dismissToast(id: string, store: StoreApi<UiState> = uiStore): vo
 }
 
 /**
- * Asks for a choice. A newer confirmation replaces an open one, whose promise then never
- * settles: its caller's action simply does not happen.
+ * Runs an action; a failure becomes an error notification worded by `messageKey`, whose
+ * {error} placeholder receives the failure's text, and the result is then undefined.
+ * `messageKey` is an English dictionary key, usually given through `mark()`.
  */
-export function confirm(
-  request: Omit<ConfirmRequest, 'resolve'>,
+export async function guarded<T>(
+  messageKey: string,
+  action: () => Promise<T> | T,
+  params?: Params,
   store: StoreApi<UiState> = uiStore,
-): Promise<string> {
-  return new Promise((resolve) => {
-    const entry: ConfirmRequest = {
-      ...request,
-      resolve: (value) => {
-        if (store.getState().confirm === entry) store.getState().set({ confirm: null });
-        resolve(value);
-      },
-    };
-    store.getState().set({ confirm: entry });
-  });
+): Promise<T | undefined> {
+  try {
+    return await action();
+  } catch (error) {
+    toast(t(messageKey, { ...params, error: errorText(error) }), 'error', undefined, store);
+    return undefined;
+  }
 }
 
 /** The value a dismissed confirmation answers: "cancel"'s button, else the first, else "cancel". */
@@ -158,19 +178,85 @@ export function dismissValue(buttons: ConfirmButton[]): string {
   return (buttons.find((b) => b.value === 'cancel') ?? buttons[0])?.value ?? 'cancel';
 }
 
-/** Asks for a text; null when dismissed. */
+/**
+ * Asks for a choice. A newer confirmation replaces an open one, which then answers as if it
+ * had been dismissed, so its caller never waits forever.
+ */
+export function confirm(
+  request: Omit<ConfirmRequest, 'resolve'>,
+  store: StoreApi<UiState> = uiStore,
+): Promise<string> {
+  return new Promise((resolve) => {
+    let settled = false;
+    const entry: ConfirmRequest = {
+      ...request,
+      resolve: (value) => {
+        if (settled) return;
+        settled = true;
+        if (store.getState().confirm === entry) store.getState().set({ confirm: null });
+        resolve(value);
+      },
+    };
+    const previous = store.getState().confirm;
+    store.getState().set({ confirm: entry });
+    previous?.resolve(dismissValue(previous.buttons));
+  });
+}
+
+/** Asks for a text; null when dismissed or replaced by a newer prompt. */
 export function prompt(
   request: Omit<PromptRequest, 'resolve'>,
   store: StoreApi<UiState> = uiStore,
 ): Promise<string | null> {
   return new Promise((resolve) => {
+    let settled = false;
     const entry: PromptRequest = {
       ...request,
       resolve: (value) => {
+        if (settled) return;
+        settled = true;
         if (store.getState().prompt === entry) store.getState().set({ prompt: null });
         resolve(value);
       },
     };
+    const previous = store.getState().prompt;
     store.getState().set({ prompt: entry });
+    previous?.resolve(null);
   });
+}
+
+/** Distance of a menu anchored under an element from that element's bottom edge. */
+export const MENU_GAP = 4;
+let menuSerial = 0;
+
+/**
+ * Opens the context menu, replacing any open one. A pointer event puts it at the pointer (and
+ * keeps the browser's own menu away); an element rectangle puts it at its left edge, a little
+ * below its bottom.
+ */
+export function openMenu(
+  anchor: MenuAnchor,
+  items: MenuItem[],
+  options: MenuOptions = {},
+  store: StoreApi<UiState> = uiStore,
+): void {
+  let x: number;
+  let y: number;
+  if ('clientX' in anchor) {
+    anchor.preventDefault?.();
+    x = anchor.clientX;
+    y = anchor.clientY;
+  } else {
+    x = anchor.left;
+    y = anchor.bottom + MENU_GAP;
+  }
+  if (options.x !== undefined) x = options.x;
+  const menu: OpenMenu = { id: ++menuSerial, x, y, items };
+  if (options.minWidth !== undefined) menu.minWidth = options.minWidth;
+  if (options.align) menu.align = options.align;
+  store.getState().set({ menu });
+}
+
+export function closeMenu(store: StoreApi<UiState> = uiStore): void {
+  if (store.getState().menu) store.getState().set({ menu: null });
 }

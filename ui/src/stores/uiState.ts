@@ -96,3 +96,16 @@ export function persistUiState(deps: UiStateDeps = defaults()): {
     },
   };
 }
+
+let running: { flush(): Promise<void>; stop(): void } | null = null;
+
+/** Starts writing "ui" for the page (once, after the restore at boot). */
+export function startUiPersistence(deps: UiStateDeps = defaults()): void {
+  running?.stop();
+  running = persistUiState(deps);
+}
+
+/** Writes the pending "ui" value at once; nothing when persistence has not started. */
+export async function flushUiState(): Promise<void> {
+  await running?.flush();
+}

@@ -1,4 +1,4 @@
-import { uiStore, type MenuItem } from '../stores/ui';
+import { openMenu, type MenuItem } from '../stores/ui';
 
 /**
  * Opens a context menu under an element, left-aligned with it. The frame draws whatever the UI
@@ -9,6 +9,5 @@ export function openMenuBelow(
   items: MenuItem[],
   options: { minWidth?: number } = {},
 ): void {
-  const rect = anchor.getBoundingClientRect();
-  uiStore.getState().set({ menu: { x: rect.left, y: rect.bottom + 4, items, ...options } });
+  openMenu(anchor.getBoundingClientRect(), items, options);
 }

@@ -4,6 +4,11 @@ import { SettingsDialog } from '../panels/SettingsDialog';
 import { CookieManager } from '../panels/CookieManager';
 import { SaveRequestDialog } from '../request/SaveRequestDialog';
 import { DefineVariablesDialog } from '../environments/DefineVariablesDialog';
+import { ConfirmDialog } from './ConfirmDialog';
+import { PromptDialog } from './PromptDialog';
+import { ContextMenu } from './ContextMenu';
+import { Toasts } from './Toasts';
+import { DropOverlay } from './DropOverlay';
 
 /**
  * Everything drawn above the frame, in stacking order: later ones cover earlier ones. Each
@@ -18,6 +23,11 @@ export function Overlays() {
       <CookieManager />
       <SaveRequestDialog />
       <DefineVariablesDialog />
+      <ConfirmDialog />
+      <PromptDialog />
+      <ContextMenu />
+      <Toasts />
+      <DropOverlay />
     </>
   );
 }

@@ -1,0 +1,28 @@
+import { api } from './adapter';
+import { settingsStore } from './stores/settings';
+import { workspaceStore } from './stores/workspace';
+import { cookieStore } from './stores/cookies';
+import { tabsStore } from './stores/tabs';
+import { closeMenu, confirm, openMenu, prompt, toast, uiStore } from './stores/ui';
+
+/**
+ * `window.__qd`: the stores and conventions, for journeys, screenshots and benchmarks that drive
+ * the running page. It offers nothing the page's own script could not already reach.
+ */
+export function exposePageHook(): void {
+  (window as unknown as { __qd: unknown }).__qd = {
+    api,
+    stores: {
+      ui: uiStore,
+      settings: settingsStore,
+      workspace: workspaceStore,
+      cookies: cookieStore,
+      tabs: tabsStore,
+    },
+    toast,
+    confirm,
+    prompt,
+    openMenu,
+    closeMenu,
+  };
+}
