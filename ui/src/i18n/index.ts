@@ -1,5 +1,6 @@
 import ru from './ru.json';
 import { englishPlural, russianPlural } from './plural';
+import { isApplePlatform, otherPlatformWords, type NavigatorLike } from './platform';
 
 export type PluralForms = { one?: string; few?: string; many?: string; other?: string };
 export type DictionaryEntry = string | PluralForms;
@@ -31,6 +32,22 @@ const tables: Record<string, Dictionary> = {
 };
 
 let current: LanguageCode = 'en';
+
+let apple = isApplePlatform((globalThis as { navigator?: NavigatorLike }).navigator);
+
+/** Whether texts use a Mac's words; set from the web view's platform at start. */
+export function setApplePlatform(value: boolean): void {
+  apple = value;
+}
+
+export function isApple(): boolean {
+  return apple;
+}
+
+/** The modifier of shortcuts as shown: "⌘" on Apple platforms, "Ctrl+" elsewhere. */
+export function modText(): string {
+  return apple ? '⌘' : 'Ctrl+';
+}
 
 /**
  * Replaces the table of a language and returns the previous one, so tests can run the lookup
@@ -98,6 +115,7 @@ export function t(key: string, params?: Params): string {
   } else {
     text = english(key, params);
   }
+  if (!apple) text = otherPlatformWords(text, current);
   return fill(text, params);
 }
 

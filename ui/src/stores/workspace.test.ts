@@ -3,7 +3,15 @@ import { defaultCollection } from '../logic/documents';
 import type { EnvironmentRecord, ItemSummary, Workspace } from '../adapter/types';
 import { createUiStore } from './ui';
 import { persistUiState, restoreUiState } from './uiState';
-import { ancestors, breadcrumb, createWorkspaceStore, subtreeIds } from './workspace';
+import {
+  activeEnvironment,
+  ancestors,
+  authChainOf,
+  breadcrumb,
+  createWorkspaceStore,
+  scopeOf,
+  subtreeIds,
+} from './workspace';
 
 const item = (
   id: string,
@@ -98,6 +106,58 @@ describe('workspace store', () => {
     store.getState().setActiveEnv('stage');
     store.getState().removeEnvironment('stage');
     expect(store.getState().activeEnvId).toBeNull();
+  });
+
+  it('replaces the items and rebuilds the children; an upsert moves an item between parents', () => {
+    const store = loaded();
+    store
+      .getState()
+      .setItems([
+        item('b', 'c1', null, 5, 'request'),
+        item('a', 'c1', null, 2, 'request'),
+        item('tie1', 'c1', null, 7, 'request'),
+        item('tie2', 'c1', null, 7, 'request'),
+      ]);
+    expect(store.getState().children).toEqual({ 'c:c1': ['a', 'b', 'tie1', 'tie2'] });
+    expect(store.getState().items['f1']).toBeUndefined();
+
+    store.getState().upsertItem(item('f9', 'c1', null, 1));
+    store.getState().upsertItem({ ...item('b', 'c1', 'f9', 0, 'request') });
+    expect(store.getState().children).toEqual({
+      'c:c1': ['f9', 'a', 'tie1', 'tie2'],
+      f9: ['b'],
+    });
+    store.getState().removeItem('f9');
+    expect(Object.keys(store.getState().items).sort()).toEqual(['a', 'tie1', 'tie2']);
+  });
+
+  it('appends a new collection to the order and keeps the place of an updated one', () => {
+    const store = loaded();
+    store
+      .getState()
+      .upsertCollection({ id: 'c3', name: 'Third', sort: 0, data: defaultCollection() });
+    store
+      .getState()
+      .upsertCollection({ id: 'c1', name: 'Renamed', sort: 9, data: defaultCollection() });
+    expect(store.getState().collectionOrder).toEqual(['c1', 'c2', 'c3']);
+    expect(store.getState().collections['c1'].name).toBe('Renamed');
+    store.getState().setCollectionOrder(['c3', 'c1', 'c2']);
+    expect(store.getState().collectionOrder).toEqual(['c3', 'c1', 'c2']);
+  });
+
+  it('reads the auth chain and the variable scope of a location', () => {
+    const store = loaded();
+    const withVars = (e: EnvironmentRecord, key: string, value: string) => ({
+      ...e,
+      variables: [{ key, value, enabled: true }],
+    });
+    store.getState().upsertEnvironment(withVars(env('dev'), 'host', 'dev.local'));
+    store.getState().upsertEnvironment(withVars(env('globals', true), 'host', 'global.local'));
+    expect(authChainOf(store.getState(), 'c1', 'f2').map((e) => e.id)).toEqual(['f2', 'f1', 'c1']);
+    expect(scopeOf(store.getState(), 'c1').get('host')?.value).toBe('global.local');
+    store.getState().setActiveEnv('dev');
+    expect(activeEnvironment(store.getState())?.id).toBe('dev');
+    expect(scopeOf(store.getState(), 'c1').get('host')?.value).toBe('dev.local');
   });
 
   it('expands the way to an item and reads ancestors, breadcrumbs and subtrees', () => {

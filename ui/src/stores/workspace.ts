@@ -2,6 +2,8 @@ import { createStore, type StoreApi } from 'zustand/vanilla';
 import { useStore } from 'zustand';
 import { api, type Adapter } from '../adapter';
 import type { CollectionRecord, EnvironmentRecord, ItemSummary, Workspace } from '../adapter/types';
+import { authChainFor, type AuthChainEntry } from '../logic/authChain';
+import { createScope, scopeLayers, type Scope } from '../logic/scope';
 
 /** Children of a folder are keyed by its id, the top level of a collection by "c:" + its id. */
 export const topKey = (collectionId: string) => `c:${collectionId}`;
@@ -105,6 +107,29 @@ export function activeEnvironment(
   state: Pick<WorkspaceData, 'environments' | 'activeEnvId'>,
 ): EnvironmentRecord | null {
   return state.environments.find((e) => e.id === state.activeEnvId) ?? null;
+}
+
+/** Where a request or folder at this location inherits auth from, nearest first. */
+export function authChainOf(
+  state: Pick<WorkspaceData, 'items' | 'collections'>,
+  collectionId: string | null,
+  parentId: string | null,
+): AuthChainEntry[] {
+  return authChainFor(collectionId, parentId, state.items, state.collections);
+}
+
+/** The variables a request of this collection sees: active environment, collection, globals. */
+export function scopeOf(
+  state: Pick<WorkspaceData, 'collections' | 'environments' | 'activeEnvId' | 'globals'>,
+  collectionId: string | null,
+): Scope {
+  return createScope(
+    scopeLayers({
+      environment: activeEnvironment(state),
+      collection: collectionId ? (state.collections[collectionId] ?? null) : null,
+      globals: state.globals,
+    }),
+  );
 }
 
 export const EMPTY_WORKSPACE: WorkspaceData = {
