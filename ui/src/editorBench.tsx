@@ -31,7 +31,7 @@ import {
 import { json } from '@codemirror/lang-json';
 import { createScope } from './logic/scope';
 import { CodeEditor } from './widgets/CodeEditor';
-import './styles.css';
+import './styles/index.css';
 
 const params = new URLSearchParams(location.search);
 const mode = params.get('mode') === 'bare' ? 'bare' : 'ours';

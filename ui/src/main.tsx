@@ -1,3 +1,5 @@
+// The shared style sheets first, so each view's own rules come after them in the cascade.
+import './styles/index.css';
 import { createRoot } from 'react-dom/client';
 import { initAdapter } from './adapter';
 import { settingsStore } from './stores/settings';
@@ -8,10 +10,6 @@ import { restoreTabs } from './stores/tabs';
 import { startUpdateService } from './stores/update';
 import { exposePageHook } from './pageHook';
 import { App } from './App';
-import './styles/tokens.css';
-import './styles/base.css';
-import './styles/frame.css';
-import './styles/conventions.css';
 
 function bootErrorText(error: unknown): string {
   if (error instanceof Error) return error.stack || error.message || String(error);

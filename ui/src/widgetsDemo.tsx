@@ -17,7 +17,7 @@ import { FormDataTable } from './widgets/FormDataTable';
 import { BodyEditor } from './widgets/BodyEditor';
 import { AuthEditor } from './widgets/AuthEditor';
 import { DefineVariableContext } from './widgets/defineVariable';
-import './styles.css';
+import './styles/index.css';
 
 const params = new URLSearchParams(location.search);
 const only = params.get('only');

@@ -163,7 +163,7 @@ const table: [string, (a: Adapter) => Promise<unknown>, string, object][] = [
     'responseBody',
     (a) => a.responseBody(null, 7, true),
     'response_body',
-    { execId: null, historyId: 7, pretty: true },
+    { execId: null, historyId: 7, pretty: true, limit: null },
   ],
   [
     'saveResponseBody',
