@@ -1,6 +1,8 @@
 import type { Highlighting } from '../../logic/responseBody';
+import { t } from '../../i18n';
+import { CodeEditor } from '../../widgets/CodeEditor';
 
-/** The body's text, read-only. */
+/** The body's text in a read-only editor; plain text is neither highlighted nor foldable. */
 export function BodyText({
   text,
   highlighting,
@@ -10,9 +12,16 @@ export function BodyText({
   highlighting: Highlighting;
   wrap: boolean;
 }) {
+  const plain = highlighting === 'plain';
   return (
-    <pre className={`resp-text mono${wrap ? ' is-wrapped' : ''}`} data-highlighting={highlighting}>
-      {text}
-    </pre>
+    <CodeEditor
+      className="resp-text"
+      value={text}
+      language={plain ? null : highlighting}
+      readOnly
+      wrap={wrap}
+      fold={!plain}
+      label={t('Response')}
+    />
   );
 }
