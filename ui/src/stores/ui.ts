@@ -40,7 +40,8 @@ export interface PromptRequest {
 export interface MenuItem {
   kind?: 'action' | 'separator' | 'heading';
   label?: string;
-  icon?: LucideIcon;
+  /** An icon component, or the class name of an element drawn in the icon's place. */
+  icon?: LucideIcon | string;
   /** Shown at the right, e.g. "⌘D". */
   shortcut?: string;
   /** Shows a check mark in place of the icon. */

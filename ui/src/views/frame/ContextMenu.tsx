@@ -140,7 +140,13 @@ function MenuBox({ menu }: { menu: OpenMenu }) {
             onClick={() => choose(item)}
           >
             <span className="menu-icon" aria-hidden="true">
-              {item.checked ? <Check size={14} /> : Icon ? <Icon size={14} /> : null}
+              {item.checked ? (
+                <Check size={14} />
+              ) : typeof Icon === 'string' ? (
+                <span className={Icon} />
+              ) : Icon ? (
+                <Icon size={14} />
+              ) : null}
             </span>
             <span className="menu-label">{item.label}</span>
             {item.shortcut && <span className="menu-shortcut">{item.shortcut}</span>}

@@ -1,18 +1,11 @@
-import { uiStore, type MenuItem } from '../../stores/ui';
+import { openMenu, type MenuItem } from '../../stores/ui';
 
-// Until the shared context menu lands: opens the UI store's menu under an element.
+/** Opens the context menu under an element; "right" lines its right edge up with the element's. */
 export function openMenuUnder(
   el: HTMLElement,
   items: MenuItem[],
   options: { minWidth?: number; align?: 'right' } = {},
 ): void {
   const r = el.getBoundingClientRect();
-  uiStore.getState().set({
-    menu: {
-      x: options.align === 'right' ? r.right : r.left,
-      y: r.bottom + 4,
-      items,
-      ...options,
-    },
-  });
+  openMenu(r, items, options.align === 'right' ? { ...options, x: r.right } : options);
 }
