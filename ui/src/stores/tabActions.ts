@@ -6,7 +6,7 @@ import { api } from '../adapter';
 import type { CollectionRecord, EnvironmentRecord, HttpError } from '../adapter/types';
 import { t } from '../i18n';
 import { authChainFor } from '../logic/authChain';
-import { generateCurl } from '../logic/curl';
+import { generateCurl, looksLikeCurl, parseCurl } from '../logic/curl';
 import {
   defaultCollection,
   defaultFolder,
@@ -290,6 +290,25 @@ export function editDraft(tabId: string, change: (draft: RequestData) => Request
 export function patchTab(tabId: string, patch: TabPatch): void {
   if (!tabById(tabId)) return;
   tabsStore.getState().patch(tabId, { ...patch, preview: false });
+}
+
+/**
+ * A curl command pasted into the URL field replaces the draft, keeping its description, scripts
+ * and examples count; true when it did, so the paste itself is dropped.
+ */
+export function pasteCurl(tabId: string, text: string): boolean {
+  const tab = requestTabOf(tabId);
+  if (!tab || tab.loading || !looksLikeCurl(text)) return false;
+  const doc = parseCurl(text);
+  if (!doc) return false;
+  editDraft(tabId, (d) => ({
+    ...doc,
+    description: d.description,
+    scripts: d.scripts,
+    examples: d.examples,
+  }));
+  toast(t('Imported from cURL'), 'success');
+  return true;
 }
 
 // ---------------------------------------------------------------- saving

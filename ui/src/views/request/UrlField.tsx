@@ -1,30 +1,11 @@
 import { useEffect, useState } from 'react';
 import { t } from '../../i18n';
-import { looksLikeCurl, parseCurl } from '../../logic/curl';
 import { withUrl } from '../../logic/params';
-import { editDraft, sendTab } from '../../stores/tabActions';
+import { editDraft, pasteCurl, sendTab } from '../../stores/tabActions';
 import { tabsStore, useTabs } from '../../stores/tabs';
-import { toast, useUi } from '../../stores/ui';
+import { useUi } from '../../stores/ui';
 import { VariableInput } from '../../widgets/VariableInput';
 import { useScope } from './useScope';
-
-/**
- * A pasted curl command replaces the draft (keeping its description, scripts and examples);
- * true when it did, so the paste itself is dropped.
- */
-export function pasteCurl(tabId: string, text: string): boolean {
-  if (!looksLikeCurl(text)) return false;
-  const doc = parseCurl(text);
-  if (!doc) return false;
-  editDraft(tabId, (d) => ({
-    ...doc,
-    description: d.description,
-    scripts: d.scripts,
-    examples: d.examples,
-  }));
-  toast(t('Imported from cURL'), 'success');
-  return true;
-}
 
 // How fresh a focus request must be to move focus: an old one must not steal it on tab switch.
 const FOCUS_WINDOW_MS = 1500;
