@@ -19,7 +19,7 @@ import { createScope, scopeLayers, type Scope } from '../logic/scope';
 import type { FolderData, RequestData } from '../logic/types';
 import { stripScheme } from '../logic/url';
 import { uuid } from '../logic/uuid';
-import { copyText } from './clipboard';
+import { copyText } from '../views/frame/clipboard';
 import { cookieStore, reloadCookiesAfterSend } from './cookies';
 import { settingsStore } from './settings';
 import {

@@ -4,8 +4,8 @@ import { METHODS, methodBadge } from '../../logic/format';
 import { customMethod } from '../../logic/requestView';
 import { editDraft } from '../../stores/tabActions';
 import { tabById, useTabs } from '../../stores/tabs';
-import { prompt, type MenuItem } from '../../stores/ui';
-import { openMenuUnder } from './menuAnchor';
+import { openMenu, prompt, type MenuItem } from '../../stores/ui';
+import { methodMark } from './methodMark';
 
 function setMethod(tabId: string, method: string) {
   editDraft(tabId, (d) => (d.method === method ? d : { ...d, method }));
@@ -37,14 +37,14 @@ export function MethodButton({ tabId }: { tabId: string }) {
     const items: MenuItem[] = METHODS.map((m) => ({
       label: m,
       checked: m === badge.text,
-      icon: `method-${m.toLowerCase()}`,
+      icon: methodMark(m),
       onSelect: () => setMethod(tabId, m),
     }));
     items.push(
       { kind: 'separator' },
       { label: t('Custom method…'), onSelect: () => void askCustomMethod(tabId) },
     );
-    openMenuUnder(el, items, { minWidth: 180 });
+    openMenu(el.getBoundingClientRect(), items, { minWidth: 180 });
   };
   return (
     <button

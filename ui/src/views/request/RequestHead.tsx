@@ -1,12 +1,11 @@
-import { Ellipsis } from 'lucide-react';
+import { Copy, Ellipsis, Link, LocateFixed, Terminal } from 'lucide-react';
 import { t } from '../../i18n';
 import { shortcutText } from '../../logic/shortcuts';
-import { copyText } from '../../stores/clipboard';
+import { copyText } from '../frame/clipboard';
 import { copyTabAsCurl, saveAsCopy, saveTab, showInSidebar } from '../../stores/tabActions';
 import { isDirty, tabById, useTabs } from '../../stores/tabs';
-import { toast, type MenuItem } from '../../stores/ui';
+import { openMenu, toast, type MenuItem } from '../../stores/ui';
 import { Breadcrumbs } from './Breadcrumbs';
-import { openMenuUnder } from './menuAnchor';
 import { NameField } from './NameField';
 import { UndefinedChip } from './UndefinedChip';
 import { useRequestTab } from './useRequestTab';
@@ -23,11 +22,13 @@ function openMoreMenu(el: HTMLElement, tabId: string) {
   const items: MenuItem[] = [
     {
       label: t('Copy as cURL'),
+      icon: Terminal,
       shortcut: shortcutText('copy_curl'),
       onSelect: () => void copyTabAsCurl(tabId),
     },
     {
       label: t('Copy URL'),
+      icon: Link,
       onSelect: () => void copyUrl(tabId),
     },
   ];
@@ -35,11 +36,12 @@ function openMoreMenu(el: HTMLElement, tabId: string) {
     const itemId = tab.itemId;
     items.push(
       { kind: 'separator' },
-      { label: t('Show in sidebar'), onSelect: () => showInSidebar(itemId) },
-      { label: t('Save as a copy'), onSelect: () => void saveAsCopy(tabId) },
+      { label: t('Show in sidebar'), icon: LocateFixed, onSelect: () => showInSidebar(itemId) },
+      { label: t('Save as a copy'), icon: Copy, onSelect: () => void saveAsCopy(tabId) },
     );
   }
-  openMenuUnder(el, items, { minWidth: 220, align: 'right' });
+  const r = el.getBoundingClientRect();
+  openMenu(r, items, { minWidth: 220, align: 'right', x: r.right });
 }
 
 /** Where the request lives, its name, and the save and More buttons. */

@@ -1,5 +1,6 @@
-import { useRef } from 'react';
+import { t } from '../../i18n';
 import { settingsStore, useSettings } from '../../stores/settings';
+import { Splitter } from '../frame/Splitter';
 import { ResponseView } from '../response/ResponseView';
 import { RequestPanels } from './RequestPanels';
 
@@ -13,55 +14,31 @@ export const clampRatio = (r: number) => Math.min(MAX_RATIO, Math.max(MIN_RATIO,
 export function RequestSplit({ tabId }: { tabId: string }) {
   const layout = useSettings((s) => s.layout);
   const ratio = useSettings((s) => s.splitRatio);
-  const box = useRef<HTMLDivElement>(null);
   const side = layout === 'side';
   const share = `${(clampRatio(ratio) * 100).toFixed(2)}%`;
-
-  const onPointerDown = (e: React.PointerEvent<HTMLDivElement>) => {
-    if (e.button !== 0 || !box.current) return;
-    e.preventDefault();
-    const bar = e.currentTarget;
-    bar.setPointerCapture(e.pointerId);
-    const root = document.documentElement;
-    const cls = side ? 'resizing-x' : 'resizing-y';
-    root.classList.add(cls);
-    let frame = 0;
-    let last: PointerEvent | null = null;
-    const apply = () => {
-      frame = 0;
-      if (!last || !box.current) return;
-      const r = box.current.getBoundingClientRect();
-      const at = side ? last.clientX - r.left : last.clientY - r.top;
-      const size = side ? r.width : r.height;
-      if (size > 0) settingsStore.getState().update({ splitRatio: clampRatio(at / size) });
-    };
-    const move = (ev: PointerEvent) => {
-      last = ev;
-      if (!frame) frame = requestAnimationFrame(apply);
-    };
-    const up = () => {
-      root.classList.remove(cls);
-      bar.removeEventListener('pointermove', move);
-      bar.removeEventListener('pointerup', up);
-      bar.removeEventListener('pointercancel', up);
-      if (frame) cancelAnimationFrame(frame);
-      apply();
-    };
-    bar.addEventListener('pointermove', move);
-    bar.addEventListener('pointerup', up);
-    bar.addEventListener('pointercancel', up);
-  };
-
   return (
-    <div ref={box} className={`request-split ${side ? 'is-side' : 'is-stack'}`}>
+    <div className={`request-split ${side ? 'is-side' : 'is-stack'}`}>
       <section className="request-pane" style={{ flexBasis: share }}>
         <RequestPanels tabId={tabId} />
       </section>
-      <div
-        className="split-bar"
-        role="separator"
-        aria-orientation={side ? 'vertical' : 'horizontal'}
-        onPointerDown={onPointerDown}
+      <Splitter
+        orientation={side ? 'vertical' : 'horizontal'}
+        label={t('Resize the request and the response')}
+        value={Math.round(clampRatio(ratio) * 100)}
+        min={15}
+        max={85}
+        onDrag={(position, size) => {
+          if (size > 0)
+            settingsStore.getState().update({ splitRatio: clampRatio(position / size) });
+        }}
+        onStep={(delta) => {
+          const box = document.querySelector('.request-split');
+          const size = box ? (side ? box.clientWidth : box.clientHeight) : 0;
+          if (size > 0) {
+            const current = settingsStore.getState().splitRatio;
+            settingsStore.getState().update({ splitRatio: clampRatio(current + delta / size) });
+          }
+        }}
         onDoubleClick={() => settingsStore.getState().update({ splitRatio: DEFAULT_RATIO })}
       />
       <section className="response-pane">
