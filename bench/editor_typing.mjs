@@ -48,7 +48,9 @@ async function measure(browser, url, mode) {
       await page.keyboard.type(ch);
       await page.waitForTimeout(GAP_MS);
     }
-    await page.waitForTimeout(200);
+    await page.evaluate(() => console.timeStamp('typing-end'));
+    // Long enough for a large editor to hand its text over once typing has paused.
+    await page.waitForTimeout(800);
     const trace = JSON.parse((await browser.stopTracing()).toString('utf8'));
     const latencies = await page.evaluate(() => window.__latencies);
     const typed = await page.evaluate(
@@ -56,13 +58,19 @@ async function measure(browser, url, mode) {
       TEXT.slice(-20),
     );
     if (!typed) throw new Error(`${mode}: the typed text is not in the editor`);
-    return { info, latencies, tasks: mainThreadTasks(trace) };
+    return { info, latencies, ...mainThreadTasks(trace) };
   } finally {
     await page.close();
   }
 }
 
-/** Durations in ms of the renderer main thread's tasks during the trace. */
+// A task of the scheduler; older Chromium names it RunTask.
+const TASK_NAMES = new Set(['ThreadControllerImpl::RunTask', 'RunTask']);
+
+/**
+ * Durations in ms of the renderer main thread's tasks while typing (`tasks`) and in the quiet
+ * time after the last key (`after`), split at the page's "typing-end" time stamp.
+ */
 function mainThreadTasks(trace) {
   const events = trace.traceEvents ?? trace;
   const main = new Set();
@@ -71,9 +79,15 @@ function mainThreadTasks(trace) {
       main.add(`${e.pid}:${e.tid}`);
     }
   }
-  return events
-    .filter((e) => e.ph === 'X' && e.name === 'RunTask' && main.has(`${e.pid}:${e.tid}`))
-    .map((e) => e.dur / 1000);
+  const end = events.find((e) => e.name === 'TimeStamp' && e.args?.data?.message === 'typing-end');
+  const split = end ? end.ts : Infinity;
+  const tasks = events.filter(
+    (e) => e.ph === 'X' && TASK_NAMES.has(e.name) && main.has(`${e.pid}:${e.tid}`),
+  );
+  return {
+    tasks: tasks.filter((e) => e.ts < split).map((e) => e.dur / 1000),
+    after: tasks.filter((e) => e.ts >= split).map((e) => e.dur / 1000),
+  };
 }
 
 const max = (xs) => xs.reduce((a, b) => Math.max(a, b), 0);
@@ -103,7 +117,9 @@ const info = results.ours[0].info;
 console.log(
   `Typing ${TEXT.length} characters into ${(info.bytes / 1048576).toFixed(2)} MiB of JSON with ${info.references} references, ${ROUNDS} rounds each, budget ${BUDGET_MS} ms`,
 );
-console.log('side   round  key→paint p50   p95   max | longest task  tasks>16ms');
+console.log(
+  'side   round  key→paint p50   p95   max | longest task  tasks>16ms | after typing: longest task',
+);
 const summary = {};
 for (const mode of ['bare', 'ours']) {
   const rows = results[mode].map((r) => ({
@@ -112,10 +128,11 @@ for (const mode of ['bare', 'ours']) {
     max: max(r.latencies),
     task: max(r.tasks),
     over: r.tasks.filter((d) => d > BUDGET_MS).length,
+    after: max(r.after),
   }));
   rows.forEach((r, i) =>
     console.log(
-      `${mode.padEnd(6)} ${String(i + 1).padStart(5)}  ${fmt(r.p50)} ${fmt(r.p95)} ${fmt(r.max)} | ${fmt(r.task)}  ${String(r.over).padStart(10)}`,
+      `${mode.padEnd(6)} ${String(i + 1).padStart(5)}  ${fmt(r.p50)} ${fmt(r.p95)} ${fmt(r.max)} | ${fmt(r.task)}  ${String(r.over).padStart(10)} | ${fmt(r.after)}`,
     ),
   );
   // The median round of each measure: one slow round on a shared machine does not decide.
@@ -132,10 +149,20 @@ for (const mode of ['bare', 'ours']) {
       rows.map((r) => r.task),
       0.5,
     ),
+    after: quantile(
+      rows.map((r) => r.after),
+      0.5,
+    ),
+    over: quantile(
+      rows.map((r) => r.over),
+      0.5,
+    ),
   };
 }
 const { bare, ours } = summary;
+const ratio = (a, b) => (b > 0 ? `${(a / b).toFixed(2)}x` : 'n/a');
 console.log(
-  `median of rounds: key→paint max ours ${ours.max.toFixed(1)} ms / stock ${bare.max.toFixed(1)} ms = ${(ours.max / bare.max).toFixed(2)}x; ` +
-    `p95 ${(ours.p95 / bare.p95).toFixed(2)}x; longest task ours ${ours.task.toFixed(1)} ms / stock ${bare.task.toFixed(1)} ms = ${(ours.task / bare.task).toFixed(2)}x (target <= 1.2x)`,
+  `median of rounds: key→paint max ours ${ours.max.toFixed(1)} ms / stock ${bare.max.toFixed(1)} ms = ${ratio(ours.max, bare.max)}; ` +
+    `p95 ${ratio(ours.p95, bare.p95)}; longest task while typing ours ${ours.task.toFixed(1)} ms / stock ${bare.task.toFixed(1)} ms = ${ratio(ours.task, bare.task)}; ` +
+    `tasks over ${BUDGET_MS} ms ${ours.over} / ${bare.over}; longest task after typing (text handed over) ours ${ours.after.toFixed(1)} ms / stock ${bare.after.toFixed(1)} ms (target <= 1.2x)`,
 );

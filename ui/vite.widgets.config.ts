@@ -11,6 +11,8 @@ export default defineConfig({
     emptyOutDir: true,
     target: 'es2022',
     sourcemap: false,
+    // Readable names in profiles when asked for.
+    minify: process.env.QD_WIDGETS_MINIFY !== '0',
     rolldownOptions: { input: { widgets: 'widgets.html', bench: 'bench.html' } },
   },
 });

@@ -638,3 +638,29 @@ test(
     }),
   { serve: false },
 );
+
+test(
+  'widgets: edits of a large body are all reported, also when typing ends with a blur or ⌘↵',
+  () =>
+    withWidgets(async (open) => {
+      const page = await open('only=code');
+      await page.goto(
+        page.url().replace(/widgets\.html.*/, 'bench.html?mode=ours&bytes=400000&refs=200'),
+      );
+      await page.waitForSelector('.cm-content .cm-line', WAIT);
+      const initial = await page.evaluate(() => window.__benchLength());
+      check(initial >= 400000, `large body: ${initial}`);
+      await page.locator('.cm-line').nth(3).click();
+      await page.keyboard.press('End');
+      await page.keyboard.type('abc');
+      await page.keyboard.press('Control+Enter');
+      await page.waitForFunction((n) => window.__benchLength() === n + 3, initial, WAIT);
+      await page.keyboard.type('de');
+      await page.mouse.click(5, 5);
+      await page.evaluate(() => document.activeElement.blur());
+      await page.waitForFunction((n) => window.__benchLength() === n + 5, initial, WAIT);
+      const text = await page.locator('.cm-line').nth(3).textContent();
+      check(text.endsWith('abcde'), `typed text in place: ${text.slice(-20)}`);
+    }),
+  { serve: false },
+);

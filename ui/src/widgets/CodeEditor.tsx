@@ -28,7 +28,7 @@ import { editorPhrases } from './editor/phrases';
 import { editorTheme } from './editor/theme';
 import { variables } from './editor/variables';
 import { completion } from './editor/completion';
-import { changeReporter, replaceValue, useVariables } from './editor/sync';
+import { ChangeReporter, replaceValue, useVariables } from './editor/sync';
 import { useDefineVariable } from './defineVariable';
 import './widgets.css';
 
@@ -101,6 +101,7 @@ export function CodeEditor(props: CodeEditorProps) {
   const lastValue = useRef(value);
   const onChange = useRef(props.onChange);
   onChange.current = props.onChange;
+  const reporter = useMemo(() => new ChangeReporter(lastValue, onChange), []);
   const parts = useMemo(
     () => ({
       language: new Compartment(),
@@ -150,13 +151,14 @@ export function CodeEditor(props: CodeEditorProps) {
         }),
         editorPhrases(),
         editorTheme(),
-        changeReporter(lastValue, onChange),
+        reporter.extension,
       ],
     });
     const v = new EditorView({ state, parent: host.current! });
     view.current = v;
     if (autoFocus) v.focus();
     return () => {
+      reporter.flush();
       v.destroy();
       view.current = null;
     };
@@ -187,6 +189,7 @@ export function CodeEditor(props: CodeEditorProps) {
   useEffect(() => {
     const v = view.current;
     if (!v || value === lastValue.current) return;
+    reporter.drop();
     lastValue.current = value;
     replaceValue(v, value, readOnly);
   }, [value, readOnly]);

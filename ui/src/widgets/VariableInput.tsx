@@ -15,7 +15,7 @@ import { editorTheme } from './editor/theme';
 import { variables } from './editor/variables';
 import { completion, wordCompletions } from './editor/completion';
 import { joinLines, secretMask } from './editor/singleLine';
-import { changeReporter, replaceValue, useVariables } from './editor/sync';
+import { ChangeReporter, replaceValue, useVariables } from './editor/sync';
 import { useDefineVariable } from './defineVariable';
 import './widgets.css';
 
@@ -67,6 +67,7 @@ export function VariableInput(props: VariableInputProps) {
   const lastValue = useRef(value);
   const onChange = useRef(props.onChange);
   onChange.current = props.onChange;
+  const reporter = useMemo(() => new ChangeReporter(lastValue, onChange), []);
   const callbacks = useRef(props);
   callbacks.current = props;
   const parts = useMemo(
@@ -146,13 +147,14 @@ export function VariableInput(props: VariableInputProps) {
         }),
         editorPhrases(),
         editorTheme(),
-        changeReporter(lastValue, onChange),
+        reporter.extension,
       ],
     });
     const v = new EditorView({ state, parent: host.current! });
     view.current = v;
     if (autoFocus) v.focus();
     return () => {
+      reporter.flush();
       v.destroy();
       view.current = null;
     };
@@ -180,6 +182,7 @@ export function VariableInput(props: VariableInputProps) {
   useEffect(() => {
     const v = view.current;
     if (!v || value === lastValue.current) return;
+    reporter.drop();
     lastValue.current = value;
     replaceValue(v, value, false);
   }, [value]);

@@ -1,5 +1,5 @@
-import { Compartment, type Extension, Transaction } from '@codemirror/state';
-import { EditorView } from '@codemirror/view';
+import { Compartment, type Extension, Prec, Transaction } from '@codemirror/state';
+import { EditorView, keymap } from '@codemirror/view';
 import { useEffect, useRef, type RefObject } from 'react';
 import type { Scope } from '../../logic/scope';
 import { programmatic } from './programmatic';
@@ -40,18 +40,89 @@ export function replaceValue(view: EditorView, value: string, readOnly: boolean)
   });
 }
 
+// Above this many characters the whole text is not rebuilt on every keystroke: joining megabytes
+// costs more than a frame, so the edits of a burst are reported together once typing pauses.
+const SYNC_LIMIT = 200_000;
+const QUIET_MS = 300;
+
+const pendingReporters = new Set<ChangeReporter>();
+
+/**
+ * Reports every edit still held back by a large editor. Views that act on a draft from outside
+ * the editor's own events (a menu command, a shortcut handled elsewhere) call it first; the
+ * editor itself reports on blur, on ⌘↵ / ⌘S and when it goes away.
+ */
+export function flushEditorChanges(): void {
+  for (const r of [...pendingReporters]) r.flush();
+}
+
 /** Reports user edits (never programmatic ones) as the whole new text. */
-export function changeReporter(
-  lastValue: { current: string },
-  onChange: { current: ((value: string) => void) | undefined },
-): Extension {
-  return EditorView.updateListener.of((update) => {
-    if (!update.docChanged) return;
-    if (update.transactions.every((tr) => tr.annotation(programmatic))) return;
-    const text = update.state.doc.toString();
-    lastValue.current = text;
-    onChange.current?.(text);
-  });
+export class ChangeReporter {
+  private view: EditorView | null = null;
+  private timer: ReturnType<typeof setTimeout> | null = null;
+
+  constructor(
+    private readonly lastValue: { current: string },
+    private readonly onChange: { current: ((value: string) => void) | undefined },
+  ) {}
+
+  get pending(): boolean {
+    return pendingReporters.has(this);
+  }
+
+  readonly extension: Extension = [
+    EditorView.updateListener.of((update) => {
+      if (!update.docChanged) return;
+      this.view = update.view;
+      if (update.transactions.every((tr) => tr.annotation(programmatic))) return;
+      if (update.state.doc.length <= SYNC_LIMIT) {
+        this.report(update.state.doc.toString());
+        return;
+      }
+      pendingReporters.add(this);
+      if (this.timer) clearTimeout(this.timer);
+      this.timer = setTimeout(() => this.flush(), QUIET_MS);
+    }),
+    EditorView.domEventHandlers({
+      blur: () => {
+        this.flush();
+        return false;
+      },
+    }),
+    // Runs before the page's own shortcut handlers see the key, which then find the draft current.
+    Prec.highest(
+      keymap.of(
+        ['Mod-Enter', 'Mod-s'].map((key) => ({
+          key,
+          run: () => {
+            this.flush();
+            return false;
+          },
+        })),
+      ),
+    ),
+  ];
+
+  /** Reports a held-back edit now. */
+  flush(): void {
+    if (this.timer) clearTimeout(this.timer);
+    this.timer = null;
+    if (!this.pending) return;
+    pendingReporters.delete(this);
+    if (this.view) this.report(this.view.state.doc.toString());
+  }
+
+  /** Forgets a held-back edit: a new value from outside replaces it. */
+  drop(): void {
+    if (this.timer) clearTimeout(this.timer);
+    this.timer = null;
+    pendingReporters.delete(this);
+  }
+
+  private report(text: string): void {
+    this.lastValue.current = text;
+    this.onChange.current?.(text);
+  }
 }
 
 /**
