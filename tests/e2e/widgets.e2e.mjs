@@ -390,7 +390,7 @@ test(
       const section = page.locator('[data-demo=auth]');
       const chooseType = async (label) => {
         await section.locator('.qd-auth-type').click();
-        await page.locator('.demo-menu').getByRole('menuitemradio', { name: label }).click();
+        await page.locator('.context-menu').getByRole('menuitemcheckbox', { name: label }).click();
       };
       await chooseType('Basic auth');
       await waitForDemo(
@@ -414,11 +414,16 @@ test(
         'token shown',
       );
       await section.locator('.qd-auth-type').click();
-      const offered = await page.locator('.demo-menu button').allTextContents();
+      const offered = await page.locator('.context-menu .menu-label').allTextContents();
       checkEqual(
         offered,
-        ['No auth', '✓Bearer token', 'Basic auth', 'API key'],
+        ['No auth', 'Bearer token', 'Basic auth', 'API key'],
         'types without inherit',
+      );
+      checkEqual(
+        await page.locator('.context-menu [aria-checked=true] .menu-label').allTextContents(),
+        ['Bearer token'],
+        'current type checked',
       );
       await page.keyboard.press('Escape');
 
@@ -454,7 +459,10 @@ test(
         );
         checkEqual(await section.locator('.qd-auth-raw .cm-gutters').count(), 0, 'no gutters');
         await section.locator('.qd-auth-type').click();
-        await page.locator('.demo-menu').getByRole('menuitemradio', { name: 'No auth' }).click();
+        await page
+          .locator('.context-menu')
+          .getByRole('menuitemcheckbox', { name: 'No auth' })
+          .click();
         await waitForDemo(
           page,
           'unsupported',
@@ -505,9 +513,9 @@ test(
       await retype(page, editor, '');
       await page.keyboard.insertText('{"a":[1,{}],"b":"{{token}}"');
       await section.getByRole('button', { name: 'Beautify' }).click();
-      await page.waitForSelector('.demo-toast.is-error', WAIT);
+      await page.waitForSelector('.toast.error .toast-text', WAIT);
       checkEqual(
-        await page.textContent('.demo-toast.is-error'),
+        await page.textContent('.toast.error .toast-text'),
         'The body is not valid JSON',
         'toast',
       );
@@ -540,7 +548,7 @@ test(
       await rows.nth(0).locator('.qd-cell-key .cm-content').click();
       await page.keyboard.type('upload');
       await rows.nth(0).locator('.qd-kind-button').click();
-      await page.locator('.demo-menu').getByRole('menuitemradio', { name: 'File' }).click();
+      await page.locator('.context-menu').getByRole('menuitemcheckbox', { name: 'File' }).click();
       await waitForDemo(page, 'request', (v) => v.body.formdata[0]?.kind === 'file', 'file row');
       await page.evaluate(
         () => (window.__qdPick = [['/tmp/pics/a.png', '/tmp/b.txt'], ['/tmp/c.bin']]),

@@ -17,9 +17,11 @@ import { defaultKeymap, history, historyKeymap } from '@codemirror/commands';
 import {
   bracketMatching,
   codeFolding,
+  defaultHighlightStyle,
   foldGutter,
   foldKeymap,
   indentOnInput,
+  syntaxHighlighting,
 } from '@codemirror/language';
 import { highlightSelectionMatches, search, searchKeymap } from '@codemirror/search';
 import {
@@ -120,6 +122,7 @@ function mountBare(root: HTMLElement) {
           ...defaultKeymap,
         ]),
         json(),
+        syntaxHighlighting(defaultHighlightStyle),
         EditorView.theme({ '&': { height: '100%' }, '.cm-scroller': { fontFamily: 'monospace' } }),
       ],
     }),

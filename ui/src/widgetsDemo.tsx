@@ -1,6 +1,6 @@
 // The editing widgets on one page, on the in-memory preview adapter: what the journeys, the
 // screenshots and a quick look in a browser use until the request view hosts them.
-import { useEffect, useState } from 'react';
+import { useState } from 'react';
 import { createRoot } from 'react-dom/client';
 import { initAdapter, api } from './adapter';
 import { setLanguage, t } from './i18n';
@@ -9,7 +9,6 @@ import { defaultAuth, defaultRequest } from './logic/documents';
 import type { Auth, KeyValue, RequestData, Variable } from './logic/types';
 import type { AuthChainEntry } from './logic/authChain';
 import { HEADER_NAMES } from './logic/variableHints';
-import { uiStore, useUi } from './stores/ui';
 import { CodeEditor } from './widgets/CodeEditor';
 import { VariableInput } from './widgets/VariableInput';
 import { KeyValueTable } from './widgets/KeyValueTable';
@@ -17,6 +16,8 @@ import { FormDataTable } from './widgets/FormDataTable';
 import { BodyEditor } from './widgets/BodyEditor';
 import { AuthEditor } from './widgets/AuthEditor';
 import { DefineVariableContext } from './widgets/defineVariable';
+import { ContextMenu } from './views/frame/ContextMenu';
+import { Toasts } from './views/frame/Toasts';
 import './styles/index.css';
 
 const params = new URLSearchParams(location.search);
@@ -81,55 +82,6 @@ function Section({
       <h3>{title}</h3>
       {children}
     </section>
-  );
-}
-
-// The frame draws menus and notifications in the app; this page has a plain stand-in.
-function Menu() {
-  const menu = useUi((s) => s.menu);
-  useEffect(() => {
-    if (!menu) return;
-    const close = (e: MouseEvent) => {
-      if (!(e.target as Element).closest('.demo-menu')) uiStore.getState().set({ menu: null });
-    };
-    window.addEventListener('mousedown', close);
-    return () => window.removeEventListener('mousedown', close);
-  }, [menu]);
-  if (!menu) return null;
-  return (
-    <div
-      className="demo-menu"
-      role="menu"
-      style={{ left: menu.x, top: menu.y, minWidth: menu.minWidth }}
-    >
-      {menu.items.map((item, i) => (
-        <button
-          key={i}
-          role="menuitemradio"
-          aria-checked={!!item.checked}
-          onClick={() => {
-            uiStore.getState().set({ menu: null });
-            item.onSelect?.();
-          }}
-        >
-          <span className="demo-check">{item.checked ? '✓' : ''}</span>
-          {item.label}
-        </button>
-      ))}
-    </div>
-  );
-}
-
-function Toasts() {
-  const toasts = useUi((s) => s.toasts);
-  return (
-    <div className="demo-toasts" aria-live="polite">
-      {toasts.map((x) => (
-        <div key={x.id} className={`demo-toast is-${x.kind}`}>
-          {x.text}
-        </div>
-      ))}
-    </div>
   );
 }
 
@@ -302,7 +254,7 @@ function Demo() {
         <output data-defined>{defined ?? ''}</output>
         <output data-opened>{opened ?? ''}</output>
       </main>
-      <Menu />
+      <ContextMenu />
       <Toasts />
     </DefineVariableContext.Provider>
   );
@@ -329,13 +281,6 @@ body { overflow: auto; }
 .demo-body { height: 340px; display: flex; flex-direction: column; gap: 8px; }
 .demo-method { display: flex; gap: 6px; }
 .demo-method button { font: inherit; font-size: 11px; }
-.demo-menu { position: fixed; z-index: 50; display: flex; flex-direction: column; padding: 4px; background: var(--bg-raised); border: 1px solid var(--border); border-radius: 8px; box-shadow: 0 10px 30px rgba(0,0,0,.2); }
-.demo-menu button { display: flex; gap: 6px; align-items: center; text-align: left; font: inherit; color: var(--text); background: none; border: none; padding: 5px 10px 5px 6px; border-radius: 5px; cursor: pointer; }
-.demo-menu button:hover { background: var(--accent); color: #fff; }
-.demo-check { width: 14px; display: inline-block; }
-.demo-toasts { position: fixed; right: 16px; bottom: 16px; display: flex; flex-direction: column; gap: 6px; }
-.demo-toast { padding: 8px 12px; border-radius: 8px; background: var(--bg-raised); border: 1px solid var(--border); box-shadow: 0 6px 20px rgba(0,0,0,.15); }
-.demo-toast.is-error { border-color: var(--tone-error); color: var(--tone-error); }
 output { display: none; }
 `;
 

@@ -172,9 +172,10 @@ const chrome = EditorView.theme({
     whiteSpace: 'pre-wrap',
     wordBreak: 'break-all',
   },
-  '.cm-var-ok': { color: 'var(--var-defined)' },
-  '.cm-var-missing': { color: 'var(--var-missing)' },
-  '.cm-var-dynamic': { color: 'var(--var-dynamic)' },
+  // A reference keeps its own colour inside strings and other highlighted tokens.
+  '.cm-var-ok, .cm-var-ok *': { color: 'var(--var-defined) !important' },
+  '.cm-var-missing, .cm-var-missing *': { color: 'var(--var-missing) !important' },
+  '.cm-var-dynamic, .cm-var-dynamic *': { color: 'var(--var-dynamic) !important' },
   '.cm-var': {
     borderRadius: '3px',
     backgroundColor: 'color-mix(in srgb, currentColor 11%, transparent)',
