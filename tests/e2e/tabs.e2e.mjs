@@ -156,7 +156,7 @@ async function replaceUrl(page, text) {
 
 // ---------------------------------------------------------------- journeys
 
-test('single clicks leave one preview tab; an edited preview stays open', async (t) => {
+test('tabs: single clicks leave one preview tab; an edited preview stays open', async (t) => {
   const rec = await startRecorder();
   try {
     const { ids } = await seed(t.server, rec.url);
@@ -194,7 +194,7 @@ test('single clicks leave one preview tab; an edited preview stays open', async 
   }
 });
 
-test('the URL query and the Params rows follow each other', async (t) => {
+test('tabs: the URL query and the Params rows follow each other', async (t) => {
   const page = await open(t);
   await page.locator('.tab-new').click();
   await until(page, (s) => s.tabs.length === 1, null, 'a new tab');
@@ -236,7 +236,7 @@ test('the URL query and the Params rows follow each other', async (t) => {
   checkEqual(t.errors(page), [], 'page errors');
 });
 
-test('renaming a path variable keeps the value of the other one', async (t) => {
+test('tabs: renaming a path variable keeps the value of the other one', async (t) => {
   const page = await open(t);
   await page.locator('.tab-new').click();
   await typeIntoUrl(page, 'http://127.0.0.1:9/users/:id/posts/:postId');
@@ -264,7 +264,7 @@ test('renaming a path variable keeps the value of the other one', async (t) => {
   );
 });
 
-test('saving "Untitled request" asks for a name and a folder, then the tab is that request', async (t) => {
+test('tabs: saving "Untitled request" asks for a name and a folder, then the tab is that request', async (t) => {
   const rec = await startRecorder();
   try {
     const { collectionId, folderId } = await seed(t.server, rec.url);
@@ -309,7 +309,7 @@ test('saving "Untitled request" asks for a name and a folder, then the tab is th
   }
 });
 
-test('closing a changed tab: Cancel keeps it, Don’t save drops it', async (t) => {
+test('tabs: closing a changed tab: Cancel keeps it, Don’t save drops it', async (t) => {
   const rec = await startRecorder();
   try {
     const { ids } = await seed(t.server, rec.url);
@@ -341,7 +341,7 @@ test('closing a changed tab: Cancel keeps it, Don’t save drops it', async (t) 
   }
 });
 
-test('deleting a folder closes its tabs but keeps a changed request as unsaved', async (t) => {
+test('tabs: deleting a folder closes its tabs but keeps a changed request as unsaved', async (t) => {
   const rec = await startRecorder();
   try {
     const { ids, folderId } = await seed(t.server, rec.url);
@@ -378,14 +378,14 @@ test('deleting a folder closes its tabs but keeps a changed request as unsaved',
   }
 });
 
-test('sending twice quickly shows only the second answer; the first is cancelled', async (t) => {
+test('tabs: sending twice quickly shows only the second answer; the first is cancelled', async (t) => {
   const rec = await startRecorder();
   try {
     const page = await open(t);
     await page.locator('.tab-new').click();
     await typeIntoUrl(page, `${rec.url}/slow/1500`);
     await page.getByRole('button', { name: 'Send', exact: true }).click();
-    await page.getByRole('button', { name: 'Cancel', exact: true }).waitFor();
+    await page.locator('.send-button.is-cancel').waitFor();
     await replaceUrl(page, `${rec.url}/status/202`);
     await page.keyboard.press('Enter');
     await until(
@@ -420,7 +420,7 @@ test('sending twice quickly shows only the second answer; the first is cancelled
   }
 });
 
-test('a restored tab of a deleted request comes back unsaved with its draft', async (t) => {
+test('tabs: a restored tab of a deleted request comes back unsaved with its draft', async (t) => {
   const rec = await startRecorder();
   try {
     const { ids } = await seed(t.server, rec.url);
@@ -453,7 +453,7 @@ test('a restored tab of a deleted request comes back unsaved with its draft', as
   }
 });
 
-test('after a restart the same tabs, drafts and active tab are back', async (t) => {
+test('tabs: after a restart the same tabs, drafts and active tab are back', async (t) => {
   const rec = await startRecorder();
   const binary = resolve(process.argv[2]);
   let second = null;

@@ -545,13 +545,33 @@ describe('persistence', () => {
     editDraft(a, (d) => withUrl(d, 'http://h/12'));
     tabsStore.getState().add({ ...requestTabShape(), id: 'loading', loading: true });
     expect(fake.kvSet).not.toHaveBeenCalled();
-    vi.advanceTimersByTime(399);
+    await vi.advanceTimersByTimeAsync(399);
     expect(fake.kvSet).not.toHaveBeenCalled();
-    vi.advanceTimersByTime(1);
+    await vi.advanceTimersByTimeAsync(1);
     expect(fake.kvSet).toHaveBeenCalledTimes(1);
     const written = JSON.parse(fake.kvSet!.mock.calls[0][1]);
     expect(written.tabs.map((t: Tab) => t.id)).toEqual([a]);
     expect(written.tabs[0].draft.url).toBe('http://h/12');
     expect(written.activeId).toBe('loading');
+  });
+
+  it('never has two writes in flight: the next one starts after the last ends, with the newest state', async () => {
+    await restoreTabs();
+    let finish!: () => void;
+    fake.kvSet!.mockImplementationOnce(() => new Promise<void>((r) => (finish = r)));
+    vi.useFakeTimers();
+    const a = newRequestTab();
+    await vi.advanceTimersByTimeAsync(400);
+    expect(fake.kvSet).toHaveBeenCalledTimes(1);
+    editDraft(a, (d) => withUrl(d, 'http://h/second'));
+    await vi.advanceTimersByTimeAsync(400);
+    editDraft(a, (d) => withUrl(d, 'http://h/third'));
+    await vi.advanceTimersByTimeAsync(400);
+    expect(fake.kvSet).toHaveBeenCalledTimes(1);
+    finish();
+    await vi.advanceTimersByTimeAsync(0);
+    const later = fake.kvSet!.mock.calls.slice(1).map((c) => JSON.parse(c[1]).tabs[0].draft.url);
+    expect(later.at(-1)).toBe('http://h/third');
+    expect(later.every((u) => u === 'http://h/third')).toBe(true);
   });
 });

@@ -28,12 +28,19 @@ function serialize(): string {
   return `{"tabs":[${parts.join(',')}],"activeId":${JSON.stringify(activeId)}}`;
 }
 
-async function write(): Promise<void> {
-  try {
-    await api().kvSet(TABS_KV_KEY, serialize());
-  } catch {
-    // A failed write leaves the older value stored; the next change tries again.
-  }
+// One write at a time, each taking the state of the moment it starts: two writes in flight
+// could reach the database in either order and leave an older value stored.
+let queue: Promise<void> = Promise.resolve();
+
+function write(): Promise<void> {
+  queue = queue.then(async () => {
+    try {
+      await api().kvSet(TABS_KV_KEY, serialize());
+    } catch {
+      // A failed write leaves the older value stored; the next change tries again.
+    }
+  });
+  return queue;
 }
 
 function schedule(): void {
