@@ -115,11 +115,11 @@ try {
   );
   results.push(
     await phase('the tabs written after typing stops', async () => {
-      await page.waitForFunction(
-        async () => (await window.__qd.api().kvGet('tabs'))?.includes('0123456789xyz'),
-        null,
-        { timeout: 30_000, polling: 250 },
-      );
+      const deadline = Date.now() + 30_000;
+      while (!(await server.ipc('kv_get', { key: 'tabs' }))?.includes('0123456789xyz')) {
+        if (Date.now() > deadline) throw new Error('the tabs were not written');
+        await new Promise((r) => setTimeout(r, 100));
+      }
     }),
   );
 

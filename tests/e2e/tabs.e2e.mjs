@@ -1,51 +1,10 @@
 // Request tabs: opening, editing the URL and its parameters, saving, closing, sending, surviving
 // deletions and restarts. Requests go only to a recorder server on 127.0.0.1 started here.
-import { createServer } from 'node:http';
 import { rmSync } from 'node:fs';
 import { resolve } from 'node:path';
 import { check, checkEqual, test } from './harness.mjs';
+import { startRecorder } from './recorder.mjs';
 import { startServer } from './server.mjs';
-
-/** Records every request (method, path, headers, body bytes); /slow/:ms answers late, /status/:n with n. */
-export async function startRecorder() {
-  const seen = [];
-  const sockets = new Set();
-  const server = createServer((req, res) => {
-    const chunks = [];
-    req.on('data', (c) => chunks.push(c));
-    req.on('end', () => {
-      const body = Buffer.concat(chunks);
-      seen.push({ method: req.method, url: req.url, headers: req.rawHeaders, body });
-      const slow = /^\/slow\/(\d+)/.exec(req.url);
-      const status = /^\/status\/(\d+)/.exec(req.url);
-      const answer = () => {
-        if (res.destroyed) return;
-        const text = JSON.stringify({ path: req.url, n: seen.length });
-        res.writeHead(status ? Number(status[1]) : 200, {
-          'Content-Type': 'application/json',
-          'Content-Length': Buffer.byteLength(text),
-        });
-        res.end(text);
-      };
-      if (slow) setTimeout(answer, Number(slow[1]));
-      else answer();
-    });
-  });
-  server.on('connection', (s) => {
-    sockets.add(s);
-    s.on('close', () => sockets.delete(s));
-  });
-  await new Promise((r) => server.listen(0, '127.0.0.1', r));
-  const { port } = server.address();
-  return {
-    url: `http://127.0.0.1:${port}`,
-    seen,
-    close: () => {
-      for (const s of sockets) s.destroy();
-      return new Promise((r) => server.close(r));
-    },
-  };
-}
 
 // ---------------------------------------------------------------- page helpers
 
@@ -125,6 +84,18 @@ async function until(page, fn, arg, what) {
   } catch {
     throw new Error(`timed out waiting for ${what}; tabs: ${JSON.stringify(await state(page))}`);
   }
+}
+
+/** Polls the stored "tabs" value through the back end until `ok(text)` holds. */
+async function storedTabs(server, ok, what) {
+  const deadline = Date.now() + 15_000;
+  let text = null;
+  while (Date.now() < deadline) {
+    text = await server.ipc('kv_get', { key: 'tabs' });
+    if (text && ok(text)) return text;
+    await new Promise((r) => setTimeout(r, 100));
+  }
+  throw new Error(`timed out waiting for ${what}; stored: ${String(text).slice(0, 400)}`);
 }
 
 const call = (page, name, ...args) =>
@@ -252,7 +223,13 @@ test('tabs: renaming a path variable keeps the value of the other one', async (t
   tab = await activeTab(page);
   checkEqual(tab.pathVariables.map((r) => [r.key, r.value]), [['id', ''], ['postId', '42']], 'value set');
 
-  await replaceUrl(page, 'http://127.0.0.1:9/users/:userId/posts/:postId');
+  // Edit the name in place, as a user does: after ":id", two backspaces, then the new name.
+  await urlField(page).click();
+  await page.keyboard.press('End');
+  for (let i = 0; i < '/posts/:postId'.length; i++) await page.keyboard.press('ArrowLeft');
+  await page.keyboard.press('Backspace');
+  await page.keyboard.press('Backspace');
+  await page.keyboard.type('userId');
   tab = await activeTab(page);
   checkEqual(
     tab.pathVariables.map((r) => [r.key, r.value]),
@@ -429,11 +406,7 @@ test('tabs: a restored tab of a deleted request comes back unsaved with its draf
     await until(page, (s) => s.tabs.length === 1 && !s.tabs[0].loading, null, 'Orders open');
     await typeIntoUrl(page, '?draft=1');
     // Written after a quiet moment.
-    await page.waitForFunction(
-      async () => (await window.__qd.api().kvGet('tabs'))?.includes('draft=1'),
-      null,
-      { timeout: 10_000, polling: 100 },
-    );
+    await storedTabs(t.server, (text) => text.includes('draft=1'), 'the draft stored');
     await page.close();
     await t.server.ipc('delete_node', { kind: 'item', id: ids.Orders });
     page = await t.newPage();
@@ -468,15 +441,17 @@ test('tabs: after a restart the same tabs, drafts and active tab are back', asyn
     await typeIntoUrl(page, `${rec.url}/unsaved`);
     await page.locator('.tab', { hasText: 'Orders' }).click();
     const before = await state(page);
-    await page.waitForFunction(
-      async (expected) => {
-        const text = await window.__qd.api().kvGet('tabs');
-        if (!text) return false;
-        const stored = JSON.parse(text);
-        return stored.activeId === expected && text.includes('/unsaved');
-      },
-      before.activeId,
-      { timeout: 10_000, polling: 100 },
+    await storedTabs(
+      t.server,
+      (text) => JSON.parse(text).activeId === before.activeId && text.includes('/unsaved'),
+      'the tabs stored',
+    );
+    // The last change may still be waiting for its quiet moment: let it pass, then read again.
+    await new Promise((r) => setTimeout(r, 600));
+    await storedTabs(
+      t.server,
+      (text) => JSON.parse(text).activeId === before.activeId && text.includes('?v=2'),
+      'the tabs stored',
     );
     await page.close();
     const dataDir = t.server.dataDir;

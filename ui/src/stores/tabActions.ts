@@ -434,13 +434,32 @@ export async function closeTab(tabId: string): Promise<boolean> {
   return true;
 }
 
+// Sends whose `send_request` has not answered yet.
+const unanswered = new Set<string>();
+const CANCEL_RETRY_MS = 50;
+
+/**
+ * Cancels an execution. A cancel that reaches the back end before the send has registered
+ * finds nothing to flag, so it is repeated until the send answers or the flag is set.
+ */
+function cancelExecution(execId: string): void {
+  const attempt = () => {
+    api()
+      .cancelRequest(execId)
+      .then(
+        (flagged) => {
+          if (!flagged && unanswered.has(execId)) setTimeout(attempt, CANCEL_RETRY_MS);
+        },
+        () => {},
+      );
+  };
+  attempt();
+}
+
 /** Removes a tab at once, cancelling a send still running in it. */
 function dropTab(tabId: string): void {
   const response = tabsStore.getState().responses[tabId];
-  if (response?.status === 'loading')
-    api()
-      .cancelRequest(response.execId)
-      .catch(() => {});
+  if (response?.status === 'loading') cancelExecution(response.execId);
   tabsStore.getState().close(tabId);
 }
 
@@ -515,16 +534,14 @@ export async function sendTab(tabId: string): Promise<void> {
   }
   const store = tabsStore.getState();
   const previous = store.responses[tabId];
-  if (previous?.status === 'loading')
-    api()
-      .cancelRequest(previous.execId)
-      .catch(() => {});
+  if (previous?.status === 'loading') cancelExecution(previous.execId);
 
   const prepared = prepareTab(tab);
   const execId = uuid();
   store.setResponse(tabId, { status: 'loading', execId, startedAt: Date.now() });
   if (tab.preview) store.patch(tabId, { preview: false });
 
+  unanswered.add(execId);
   try {
     const meta = await api().sendRequest(
       { ...prepared.request, execId },
@@ -542,6 +559,7 @@ export async function sendTab(tabId: string): Promise<void> {
       tabsStore.getState().patch(tabId, { lastExecId: null, lastHistoryId: error.historyId });
     }
   } finally {
+    unanswered.delete(execId);
     uiStore.getState().set({ historyVersion: Date.now() });
   }
 }
@@ -549,10 +567,7 @@ export async function sendTab(tabId: string): Promise<void> {
 /** Cancels the running send of a tab; its failure ("cancelled") then lands as usual. */
 export function cancelTab(tabId: string): void {
   const state = tabsStore.getState().responses[tabId];
-  if (state?.status === 'loading')
-    api()
-      .cancelRequest(state.execId)
-      .catch(() => {});
+  if (state?.status === 'loading') cancelExecution(state.execId);
 }
 
 // ---------------------------------------------------------------- cURL out

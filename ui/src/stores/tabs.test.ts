@@ -10,6 +10,7 @@ import type {
 import { defaultCollection, defaultRequest } from '../logic/documents';
 import { withParams, withUrl } from '../logic/params';
 import {
+  cancelTab,
   closeTab,
   closeTabs,
   editDraft,
@@ -411,6 +412,28 @@ describe('sending', () => {
     expect(req.url).toBe('http://h/r1');
     expect(history).toMatchObject({ itemId: 'r1', name: 'R1' });
     expect(history.request.url).toBe('http://h/r1');
+  });
+
+  it('a cancel that arrives before the send registered is repeated until it lands', async () => {
+    let answer!: (e: unknown) => void;
+    fake.sendRequest!.mockImplementationOnce(() => new Promise((_, reject) => (answer = reject)));
+    fake.cancelRequest!.mockResolvedValueOnce(false).mockResolvedValueOnce(false);
+    const id = newRequestTab();
+    editDraft(id, (d) => withUrl(d, 'http://h/x'));
+    const sending = sendTab(id);
+    cancelTab(id);
+    await vi.waitFor(() => expect(fake.cancelRequest).toHaveBeenCalledTimes(3));
+    answer({
+      kind: 'cancelled',
+      message: 'Request cancelled',
+      timings: null,
+      log: [],
+      historyId: null,
+    });
+    await sending;
+    await new Promise((r) => setTimeout(r, 120));
+    // Once the send answered, nothing more is cancelled.
+    expect(fake.cancelRequest).toHaveBeenCalledTimes(3);
   });
 
   it('a failure becomes an error state; anything but an HttpError is an internal error', async () => {
