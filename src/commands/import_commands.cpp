@@ -20,17 +20,21 @@ std::vector<std::string> pathList(const Json& paths) {
   return out;
 }
 
-// The language is read before the database lock is taken: the two are never held together.
+// Reading and mapping happen before the database lock is taken, so sends and other commands go on
+// meanwhile; only the finished rows are written under it. The language is read first: the two
+// locks are never held together.
 CommandOutput importPathsCommand(const Json& args, AppState& state) {
   auto paths = pathList(args["paths"]);
   Lang lang = state.language.get();
-  return state.db.with([&](SQLite::Database& db) { return postman::importPaths(db, lang, paths); });
+  postman::ImportContext plan = postman::planPaths(lang, paths);
+  return state.db.with([&](SQLite::Database& db) { return postman::applyImport(db, plan); });
 }
 
 CommandOutput importTextCommand(const Json& args, AppState& state) {
   const auto& text = args["text"].get_ref<const std::string&>();
   Lang lang = state.language.get();
-  return state.db.with([&](SQLite::Database& db) { return postman::importText(db, lang, text); });
+  postman::ImportContext plan = postman::planText(lang, text);
+  return state.db.with([&](SQLite::Database& db) { return postman::applyImport(db, plan); });
 }
 
 }  // namespace

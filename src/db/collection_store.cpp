@@ -34,6 +34,12 @@ Json CollectionRow::toRecord() const {
 
 std::string insertCollection(SQLite::Database& db, const NewCollection& collection) {
   std::string id = newUuid();
+  insertCollection(db, collection, id);
+  return id;
+}
+
+void insertCollection(SQLite::Database& db, const NewCollection& collection,
+                      const std::string& id) {
   auto now = nowMillis();
   auto sort = db.execAndGet("SELECT COALESCE(MAX(sort) + 1, 0) FROM collections").getInt64();
   SQLite::Statement insert(db,
@@ -48,7 +54,6 @@ std::string insertCollection(SQLite::Database& db, const NewCollection& collecti
   insert.bind(7, now);
   insert.bind(8, now);
   insert.exec();
-  return id;
 }
 
 bool collectionExists(SQLite::Database& db, const std::string& id) {

@@ -25,6 +25,8 @@ struct NewCollection {
 
 // Inserts after the largest sort of all collections (0 for the first) and returns the new id.
 std::string insertCollection(SQLite::Database& db, const NewCollection& collection);
+// The same with an id chosen beforehand.
+void insertCollection(SQLite::Database& db, const NewCollection& collection, const std::string& id);
 
 // A stored collection; the document is read leniently (unreadable text: the default document).
 struct CollectionRow {

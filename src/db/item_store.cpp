@@ -67,8 +67,13 @@ ItemInserter::ItemInserter(SQLite::Database& db)
               "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)") {}
 
 std::string ItemInserter::insert(const NewItem& item) {
-  DocumentColumns columns = columnsOf(item.document);
   std::string id = ids_.next();
+  insert(item, id);
+  return id;
+}
+
+void ItemInserter::insert(const NewItem& item, const std::string& id) {
+  DocumentColumns columns = columnsOf(item.document);
   auto now = nowMillis();
   std::int64_t sort = item.sort ? *item.sort : nextItemSort(db_, item.collectionId, item.parentId);
   // Every value outlives the step below and is bound again before the next one, so SQLite may
@@ -95,7 +100,6 @@ std::string ItemInserter::insert(const NewItem& item) {
   insert_.bind(11, now);
   insert_.bind(12, now);
   insert_.exec();
-  return id;
 }
 
 std::optional<ItemPlace> findItemPlace(SQLite::Database& db, const std::string& id) {

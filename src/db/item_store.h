@@ -41,6 +41,8 @@ class ItemInserter {
  public:
   explicit ItemInserter(SQLite::Database& db);
   std::string insert(const NewItem& item);
+  // With an id chosen beforehand (an import plans its rows before it takes the lock).
+  void insert(const NewItem& item, const std::string& id);
 
  private:
   SQLite::Database& db_;

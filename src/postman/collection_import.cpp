@@ -1,7 +1,6 @@
 #include "postman/collection_import.h"
 
-#include "db/collection_store.h"
-#include "db/item_store.h"
+#include "lib/random.h"
 #include "postman/deferred_items.h"
 #include "postman/import_messages.h"
 #include "postman/postman_mapping.h"
@@ -14,8 +13,8 @@ namespace {
 
 struct CollectionRun {
   ImportContext& ctx;
-  std::string collectionId;
-  ItemInserter items;
+  PlannedCollection& planned;
+  UuidBatch ids;
   std::uint64_t folders = 0;
   std::uint64_t requests = 0;
   std::uint64_t fileReferences = 0;
@@ -50,8 +49,9 @@ void importItem(CollectionRun& run, const Json& element, std::int64_t position,
     folder.description = descriptionText(member(element, "description"));
     folder.auth = mapAuth(ctx, member(element, "auth"), AuthLevel::Folder, location);
     folder.scripts = mapScripts(ctx, member(element, "event"), location);
-    std::string id = run.items.insert(NewItem{run.collectionId, parentId, name, std::move(folder),
-                                              dumpObjectWithout(element, "item"), position});
+    std::string id = run.ids.next();
+    run.planned.items.push_back({id, NewItem{run.planned.id, parentId, name, std::move(folder),
+                                             dumpObjectWithout(element, "item"), position}});
     ++run.folders;
     importItems(run, children, id, location);
     return;
@@ -61,8 +61,9 @@ void importItem(CollectionRun& run, const Json& element, std::int64_t position,
     return;
   }
   RequestData request = mapRequest(ctx, element, location, run.fileReferences);
-  run.items.insert(
-      NewItem{run.collectionId, parentId, name, std::move(request), dumpJson(element), position});
+  run.planned.items.push_back(
+      {run.ids.next(),
+       NewItem{run.planned.id, parentId, name, std::move(request), dumpJson(element), position}});
   ++run.requests;
 }
 
@@ -71,6 +72,7 @@ void importItems(CollectionRun& run, const Json* items, const std::optional<std:
   if (items == nullptr || !items->is_array()) return;
   std::int64_t position = 0;
   for (const auto& element : *items) {
+    run.ctx.checkStop();
     if (isItemPlaceholder(element)) {
       // Built here and let go as soon as the item and its subtree are stored.
       Json loaded = loadItem(run.ctx.documentText(), element);
@@ -104,11 +106,11 @@ void importCollection(ImportContext& ctx, const Json& collection) {
   data.scripts = mapScripts(ctx, member(collection, "event"), location);
   std::size_t variableCount = data.variables.size();
 
-  bool duplicate = postmanId && ctx.markPostmanId(*postmanId);
-  CollectionRun run{ctx, {}, ItemInserter(ctx.db())};
-  run.collectionId = insertCollection(
-      ctx.db(),
-      NewCollection{name, std::move(data), postmanId, dumpObjectWithout(collection, "item")});
+  PlannedCollection planned;
+  planned.id = newUuid();
+  planned.collection =
+      NewCollection{name, std::move(data), postmanId, dumpObjectWithout(collection, "item")};
+  CollectionRun run{ctx, planned, {}};
 
   importItems(run, member(collection, "item"), std::nullopt, location);
 
@@ -118,15 +120,16 @@ void importCollection(ImportContext& ctx, const Json& collection) {
   }
 
   Json entry = Json::object();
-  entry["id"] = run.collectionId;
+  entry["id"] = planned.id;
   entry["name"] = name;
   entry["schema"] = schemaLabel(info);
   entry["folders"] = run.folders;
   entry["requests"] = run.requests;
   entry["variables"] = variableCount;
   entry["source"] = ctx.sourceName();
-  entry["duplicate"] = duplicate;
-  ctx.addCollection(std::move(entry));
+  entry["duplicate"] = false;
+  planned.entry = std::move(entry);
+  ctx.plan(std::move(planned));
 }
 
 }  // namespace qd::postman

@@ -5,8 +5,8 @@
 
 namespace qd::postman {
 
-// Stores one Postman v2.0/v2.1 collection object with its folders and requests and appends its
-// report entry. Only database errors are thrown.
+// Plans one Postman v2.0/v2.1 collection object with its folders and requests, and its report
+// entry. Throws only when the run is stopped.
 void importCollection(ImportContext& ctx, const Json& collection);
 
 }  // namespace qd::postman

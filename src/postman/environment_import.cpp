@@ -32,24 +32,44 @@ std::vector<Variable> environmentVariables(const Json& document) {
   return out;
 }
 
-Json entryOf(const ImportContext& ctx, const std::string& id, const std::string& name,
-             std::size_t variables, bool isGlobal) {
+Json entryOf(const std::string& id, const std::string& name, std::size_t variables, bool isGlobal,
+             const std::string& source) {
   Json entry = Json::object();
   entry["id"] = id;
   entry["name"] = name;
   entry["variables"] = variables;
   entry["isGlobal"] = isGlobal;
-  entry["source"] = ctx.sourceName();
+  entry["source"] = source;
   return entry;
 }
 
-void mergeGlobals(ImportContext& ctx, std::vector<Variable> rows) {
-  SQLite::Database& db = ctx.db();
+}  // namespace
+
+void importEnvironment(ImportContext& ctx, const Json& document, bool isGlobals) {
+  std::vector<Variable> rows = environmentVariables(document);
+  if (isGlobals) {
+    ctx.plan(PlannedGlobals{std::move(rows), ctx.sourceName()});
+    return;
+  }
+  std::string name =
+      trimmedName(member(document, "name")).value_or(ctx.text(msg::kUntitledEnvironment));
+  std::size_t count = rows.size();
+  PlannedEnvironment planned{NewEnvironment{name, std::move(rows), dumpJson(document)},
+                             entryOf("", name, count, false, ctx.sourceName())};
+  ctx.plan(std::move(planned));
+}
+
+void applyEnvironment(SQLite::Database& db, ImportContext& ctx, PlannedEnvironment& planned) {
+  planned.entry["id"] = insertEnvironment(db, planned.environment);
+  ctx.addEnvironment(std::move(planned.entry));
+}
+
+void applyGlobals(SQLite::Database& db, ImportContext& ctx, const PlannedGlobals& planned) {
   ensureGlobalsRow(db);
   auto globals = findGlobals(db);
   if (!globals) throw AppError::notFound("environment", "globals");
   std::vector<Variable> merged = std::move(globals->variables);
-  for (const auto& row : rows) {
+  for (const auto& row : planned.variables) {
     auto same = std::find_if(merged.begin(), merged.end(),
                              [&](const Variable& existing) { return existing.key == row.key; });
     if (same != merged.end()) {
@@ -61,23 +81,8 @@ void mergeGlobals(ImportContext& ctx, std::vector<Variable> rows) {
   if (!updateEnvironment(db, globals->id, globals->name, merged)) {
     throw AppError::notFound("environment", globals->id);
   }
-  ctx.addEnvironment(entryOf(ctx, globals->id, ctx.text(msg::kGlobals), rows.size(), true));
-}
-
-}  // namespace
-
-void importEnvironment(ImportContext& ctx, const Json& document, bool isGlobals) {
-  std::vector<Variable> rows = environmentVariables(document);
-  if (isGlobals) {
-    mergeGlobals(ctx, std::move(rows));
-    return;
-  }
-  std::string name =
-      trimmedName(member(document, "name")).value_or(ctx.text(msg::kUntitledEnvironment));
-  std::size_t count = rows.size();
-  std::string id =
-      insertEnvironment(ctx.db(), NewEnvironment{name, std::move(rows), dumpJson(document)});
-  ctx.addEnvironment(entryOf(ctx, id, name, count, false));
+  ctx.addEnvironment(entryOf(globals->id, ctx.text(msg::kGlobals), planned.variables.size(), true,
+                             planned.source));
 }
 
 }  // namespace qd::postman

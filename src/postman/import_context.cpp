@@ -1,16 +1,16 @@
 #include "postman/import_context.h"
 
-#include <SQLiteCpp/Statement.h>
-
 #include <algorithm>
 
+#include "lib/app_error.h"
 #include "postman/import_messages.h"
 
 namespace qd::postman {
 
-ImportContext::ImportContext(SQLite::Database& db, Lang lang) : db_(db), lang_(lang) {
-  SQLite::Statement ids(db_, "SELECT postman_id FROM collections WHERE postman_id IS NOT NULL");
-  while (ids.executeStep()) knownPostmanIds_.insert(ids.getColumn(0).getString());
+ImportContext::ImportContext(Lang lang, const StopSignal* stop) : lang_(lang), stop_(stop) {}
+
+void ImportContext::checkStop() const {
+  if (stop_ != nullptr && stop_->raised()) throw AppError::message("The import was stopped");
 }
 
 std::string ImportContext::text(const LocalizedText& message) const {
@@ -56,10 +56,6 @@ void ImportContext::addRequestSettings(const std::vector<std::string>& keys,
     requestSettingsExamples_.emplace_back(location);
   }
   requestSettingsKeys_.insert(keys.begin(), keys.end());
-}
-
-bool ImportContext::markPostmanId(const std::string& id) {
-  return !knownPostmanIds_.insert(id).second;
 }
 
 Json ImportContext::report() const {

@@ -1,17 +1,16 @@
 #pragma once
 
-#include <SQLiteCpp/Database.h>
-
 #include <cstdint>
 #include <map>
 #include <set>
 #include <string>
 #include <string_view>
-#include <unordered_set>
 #include <vector>
 
 #include "lib/json.h"
 #include "lib/language.h"
+#include "lib/stop_signal.h"
+#include "postman/import_plan.h"
 
 namespace qd::postman {
 
@@ -26,15 +25,15 @@ struct UnsupportedFeature {
   std::vector<std::string> examples;
 };
 
-// Everything one import run collects on its way, and the transaction it writes through.
+// Everything one import run collects on its way: the report and the writes it has planned.
 class ImportContext {
  public:
-  // Loads the Postman ids of the stored collections; db must already be inside the run's
-  // transaction.
-  ImportContext(SQLite::Database& db, Lang lang);
+  // stop, when given, ends the run between two documents or two items once it is raised.
+  explicit ImportContext(Lang lang, const StopSignal* stop = nullptr);
 
-  SQLite::Database& db() { return db_; }
   Lang lang() const { return lang_; }
+  // Throws AppError when the run has been told to stop.
+  void checkStop() const;
 
   std::string text(const LocalizedText& message) const;
   std::string text(const LocalizedText& message, std::string_view key,
@@ -46,8 +45,11 @@ class ImportContext {
                       std::string_view location);
   // Records a request that carried settings this program does not know.
   void addRequestSettings(const std::vector<std::string>& keys, std::string_view location);
-  // True when the id was already known (stored or seen earlier in this run).
-  bool markPostmanId(const std::string& id);
+  void plan(PlannedWrite write) { writes_.push_back(std::move(write)); }
+  std::vector<PlannedWrite> takeWrites() { return std::move(writes_); }
+  // Bytes of input read so far (files, pasted text, unpacked archive entries).
+  void countInput(std::uint64_t bytes) { inputBytes_ += bytes; }
+  std::uint64_t inputBytes() const { return inputBytes_; }
 
   void addCollection(Json entry) { collections_.push_back(std::move(entry)); }
   void addEnvironment(Json entry) { environments_.push_back(std::move(entry)); }
@@ -64,8 +66,10 @@ class ImportContext {
   Json report() const;
 
  private:
-  SQLite::Database& db_;
   Lang lang_;
+  const StopSignal* stop_;
+  std::vector<PlannedWrite> writes_;
+  std::uint64_t inputBytes_ = 0;
   Json collections_ = Json::array();
   Json environments_ = Json::array();
   Json skipped_ = Json::array();
@@ -79,7 +83,6 @@ class ImportContext {
   std::uint64_t documents_ = 0;
   std::string sourceName_;
   std::string_view documentText_;
-  std::unordered_set<std::string> knownPostmanIds_;
 };
 
 }  // namespace qd::postman

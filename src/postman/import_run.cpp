@@ -1,12 +1,15 @@
 #include "postman/import_run.h"
 
-#include <sys/stat.h>
+#include <SQLiteCpp/Statement.h>
 
 #include <cstdint>
 #include <string>
+#include <unordered_set>
 
+#include "db/collection_store.h"
 #include "db/database.h"
-#include "postman/import_context.h"
+#include "db/item_store.h"
+#include "postman/environment_import.h"
 #include "postman/import_messages.h"
 #include "postman/import_sources.h"
 
@@ -70,40 +73,73 @@ class LargeImportSettings {
   std::int64_t cacheSize_ = 0;
 };
 
-template <class F>
-Json runImport(SQLite::Database& db, Lang lang, std::uint64_t inputBytes, F&& body) {
-  LargeImportSettings journal(db, inputBytes);
-  return inTransaction(db, [&] {
-    ImportContext ctx(db, lang);
-    body(ctx);
-    return ctx.report();
-  });
-}
-
-// Chosen files only: a folder's files are not looked at before the run.
-std::uint64_t chosenFileBytes(const std::vector<std::string>& paths) {
-  std::uint64_t total = 0;
-  for (const auto& path : paths) {
-    struct stat info {};
-    if (::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode)) {
-      total += static_cast<std::uint64_t>(info.st_size);
-    }
+// Postman ids of the stored collections, and of those applied so far in this run.
+class KnownPostmanIds {
+ public:
+  explicit KnownPostmanIds(SQLite::Database& db) {
+    SQLite::Statement ids(db, "SELECT postman_id FROM collections WHERE postman_id IS NOT NULL");
+    while (ids.executeStep()) known_.insert(ids.getColumn(0).getString());
   }
-  return total;
+  // True when the id was already known.
+  bool mark(const std::string& id) { return !known_.insert(id).second; }
+
+ private:
+  std::unordered_set<std::string> known_;
+};
+
+void applyCollection(ImportContext& ctx, ItemInserter& items, KnownPostmanIds& known,
+                     SQLite::Database& db, PlannedCollection& planned) {
+  const auto& postmanId = planned.collection.postmanId;
+  planned.entry["duplicate"] = postmanId.has_value() && known.mark(*postmanId);
+  insertCollection(db, planned.collection, planned.id);
+  for (const auto& item : planned.items) items.insert(item.item, item.id);
+  ctx.addCollection(std::move(planned.entry));
 }
 
 }  // namespace
 
-Json importPaths(SQLite::Database& db, Lang lang, const std::vector<std::string>& paths) {
-  return runImport(db, lang, chosenFileBytes(paths), [&](ImportContext& ctx) {
-    for (const auto& path : paths) importPath(ctx, path);
+ImportContext planPaths(Lang lang, const std::vector<std::string>& paths, const StopSignal* stop) {
+  ImportContext ctx(lang, stop);
+  for (const auto& path : paths) importPath(ctx, path);
+  return ctx;
+}
+
+ImportContext planText(Lang lang, std::string_view text, const StopSignal* stop) {
+  ImportContext ctx(lang, stop);
+  ctx.countInput(text.size());
+  importBytes(ctx, ctx.text(msg::kPastedText), text, false, 0);
+  return ctx;
+}
+
+Json applyImport(SQLite::Database& db, ImportContext& plan) {
+  LargeImportSettings journal(db, plan.inputBytes());
+  return inTransaction(db, [&] {
+    KnownPostmanIds known(db);
+    ItemInserter items(db);
+    std::vector<PlannedWrite> writes = plan.takeWrites();
+    for (auto& write : writes) {
+      if (auto* collection = std::get_if<PlannedCollection>(&write)) {
+        applyCollection(plan, items, known, db, *collection);
+      } else if (auto* environment = std::get_if<PlannedEnvironment>(&write)) {
+        applyEnvironment(db, plan, *environment);
+      } else {
+        applyGlobals(db, plan, std::get<PlannedGlobals>(write));
+      }
+      // Rows of a large collection are many; let each write go once it is in the database.
+      write = PlannedGlobals{};
+    }
+    return plan.report();
   });
 }
 
+Json importPaths(SQLite::Database& db, Lang lang, const std::vector<std::string>& paths) {
+  ImportContext plan = planPaths(lang, paths);
+  return applyImport(db, plan);
+}
+
 Json importText(SQLite::Database& db, Lang lang, std::string_view text) {
-  return runImport(db, lang, text.size(), [&](ImportContext& ctx) {
-    importBytes(ctx, ctx.text(msg::kPastedText), text, false, 0);
-  });
+  ImportContext plan = planText(lang, text);
+  return applyImport(db, plan);
 }
 
 }  // namespace qd::postman

@@ -26,6 +26,8 @@ namespace {
 // The chosen folder is depth 0; folders six levels below it are still read.
 constexpr int kMaxFolderDepth = 7;
 
+constexpr std::string_view kArchiveTooLargeText = "the archive unpacks to more than 512 MB";
+
 std::string osErrorText(int errnum) {
   return AppError::io(errnum).text();
 }
@@ -87,6 +89,7 @@ void importFile(ImportContext& ctx, const std::string& path, const std::string& 
     }
     bytes.append(buffer, static_cast<std::size_t>(n));
   }
+  ctx.countInput(bytes.size());
   importBytes(ctx, source, bytes, insideFolder, 0);
 }
 
@@ -189,6 +192,7 @@ void importArchive(ImportContext& ctx, const std::string& source, std::string_vi
   // Every entry is read before the first is imported: a broken archive shows all its problems
   // together, and no half-read entry reaches the database.
   std::vector<ReadEntry> entries;
+  std::uint64_t unpacked = 0;
   std::uint64_t count = archive.entryCount();
   for (std::uint64_t index = 0; index < count; ++index) {
     auto info = archive.info(index);
@@ -204,11 +208,19 @@ void importArchive(ImportContext& ctx, const std::string& source, std::string_vi
       ctx.addSkipped(entrySource, ctx.text(msg::kFileTooLarge));
       continue;
     }
-    auto data = archive.read(index, kMaxFileSize);
+    // Each entry alone may be accepted while all of them together would not fit in memory; the
+    // size an entry claims is checked first, what it really unpacked to after reading.
+    if (unpacked + entry.size > kMaxArchiveUnpacked) {
+      ctx.addSkipped(entrySource, ctx.text(msg::kCannotUnpack, "e", kArchiveTooLargeText));
+      continue;
+    }
+    auto data = archive.read(index, std::min(kMaxFileSize, kMaxArchiveUnpacked - unpacked));
     if (data.index() == 1) {
       ctx.addSkipped(entrySource, ctx.text(msg::kCannotUnpack, "e", std::get<1>(data)));
       continue;
     }
+    unpacked += std::get<0>(data).size();
+    ctx.countInput(std::get<0>(data).size());
     entries.push_back({std::move(entrySource), std::move(std::get<0>(data))});
   }
   for (auto& entry : entries) {
@@ -277,6 +289,7 @@ void importPath(ImportContext& ctx, const std::string& path) {
 
 void importBytes(ImportContext& ctx, const std::string& source, std::string_view bytes,
                  bool insideFolder, int zipLevel) {
+  ctx.checkStop();
   if (looksLikeZip(bytes)) {
     if (zipLevel >= 2) {
       ctx.addSkipped(source, ctx.text(msg::kNestedArchive));

@@ -9,6 +9,8 @@ namespace qd::postman {
 
 // Files of more than 256 MiB are refused; exactly 256 MiB is still read.
 inline constexpr std::uint64_t kMaxFileSize = 256ull * 1024 * 1024;
+// All entries of one archive together: they are all held in memory before the first is planned.
+inline constexpr std::uint64_t kMaxArchiveUnpacked = 512ull * 1024 * 1024;
 
 // Walks a chosen path: a folder is walked, anything else imported as a chosen file.
 void importPath(ImportContext& ctx, const std::string& path);

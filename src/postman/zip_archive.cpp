@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "lib/text.h"
 #include "postman/text_rules.h"
 
 namespace qd::postman {
@@ -92,8 +93,8 @@ std::variant<std::string, std::string> ZipArchive::read(std::uint64_t index,
     }
     if (n == 0) break;
     if (data.size() + static_cast<std::uint64_t>(n) > limit) {
-      return std::variant<std::string, std::string>(std::in_place_index<1>,
-                                                    "the unpacked data is larger than 256 MB");
+      return std::variant<std::string, std::string>(
+          std::in_place_index<1>, "the unpacked data is larger than " + sizeLimitText(limit));
     }
     data.append(buffer, static_cast<std::size_t>(n));
   }

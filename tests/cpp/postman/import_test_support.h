@@ -34,6 +34,27 @@ inline Json smallCollection(const std::string& name, const std::string& id = {})
               {"item", Json::array({Json{{"name", "Ping"}, {"request", "https://x.test/ping"}}})}};
 }
 
+// A collection of many requests in folders of a hundred: reading and mapping it takes a while,
+// which tests of what runs beside an import need.
+inline std::string manyRequestsCollection(int requests) {
+  Json collection = smallCollection("Many", "many-1");
+  collection["item"] = Json::array();
+  for (int i = 0; i < requests; ++i) {
+    if (i % 100 == 0) {
+      collection["item"].push_back(
+          Json{{"name", "Folder " + std::to_string(i / 100)}, {"item", Json::array()}});
+    }
+    collection["item"].back()["item"].push_back(
+        Json{{"name", "Request " + std::to_string(i)},
+             {"request",
+              {{"method", "POST"},
+               {"url", "https://x.test/items/" + std::to_string(i) + "?q={{v}}"},
+               {"header", Json::array({Json{{"key", "Accept"}, {"value", "application/json"}}})},
+               {"body", {{"mode", "raw"}, {"raw", "{\"n\": " + std::to_string(i) + "}"}}}}}});
+  }
+  return dumpJson(collection);
+}
+
 struct ItemRow {
   std::string id;
   std::optional<std::string> parentId;
