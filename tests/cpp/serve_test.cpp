@@ -2,10 +2,13 @@
 #include <httplib.h>
 
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 #include "commands/command_table.h"
 #include "shell/serve/serve_server.h"
+#include "support/gate.h"
 #include "support/test_app.h"
 
 namespace qd {
@@ -138,25 +141,62 @@ TEST_F(ServeFixture, AnswersAreSentUncompressedWhateverTheBrowserOffers) {
 }
 
 TEST_F(ServeFixture, EventsReachAnEventStreamClient) {
-  std::atomic<bool> connected{false};
+  // The reader's thread writes what it received; this one reads it: both under the mutex.
+  std::mutex mutex;
+  std::condition_variable changed;
   std::string received;
+  bool connected = false;
+  auto seen = [&] { return received.find("new_request") != std::string::npos; };
   std::thread reader([&] {
     auto c = client();
-    c.Get("/events", {{"X-Quenderby-Token", kToken}},
-          [&](const char* data, size_t size) {
-            received.append(data, size);
-            connected = true;
-            return received.find("new_request") == std::string::npos;
-          });
+    c.Get("/events", {{"X-Quenderby-Token", kToken}}, [&](const char* data, size_t size) {
+      std::lock_guard lock(mutex);
+      received.append(data, size);
+      connected = true;
+      changed.notify_all();
+      return !seen();
+    });
   });
   // Emit until the reader has seen the event; the stream may connect after the first emit.
-  for (int i = 0; i < 500 && received.find("new_request") == std::string::npos; ++i) {
-    if (connected) app.state->events.emit("menu", "new_request");
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  std::unique_lock lock(mutex);
+  for (int i = 0; i < 500 && !seen(); ++i) {
+    if (connected) {
+      lock.unlock();
+      app.state->events.emit("menu", "new_request");
+      lock.lock();
+    }
+    changed.wait_for(lock, std::chrono::milliseconds(10), seen);
   }
+  std::string all = received;
+  lock.unlock();
   reader.join();
-  EXPECT_NE(received.find(R"(data: {"event":"menu","payload":"new_request"})"), std::string::npos)
-      << received;
+  EXPECT_NE(all.find(R"(data: {"event":"menu","payload":"new_request"})"), std::string::npos)
+      << all;
+}
+
+// The update thread emits whenever its download moves on; an emit that copied the listeners just
+// before the server went away still calls the server's listener afterwards. AddressSanitizer
+// reports it if that listener reaches the freed server.
+TEST(ServeEvents, UpdateStatusAfterTheServerIsGoneTouchesNothing) {
+  test::TestApp app;
+  test::Gate inEmit;
+  test::Gate release;
+  int calls = 0;
+  int ahead = app.state->events.subscribe([&](const std::string&, const Json&) {
+    ++calls;
+    inEmit.open();
+    release.wait();
+  });
+  auto server = std::make_unique<ServeServer>(*app.router, app.state->events, kToken);
+  std::thread emitter([&] {
+    app.state->events.emit("update-status", Json{{"state", "downloading"}});
+  });
+  ASSERT_TRUE(inEmit.wait());
+  server.reset();
+  release.open();
+  emitter.join();
+  app.state->events.unsubscribe(ahead);
+  EXPECT_EQ(calls, 1);
 }
 
 }  // namespace

@@ -1,8 +1,8 @@
 #include "shell/serve/serve_main.h"
 
-#include <pthread.h>
-#include <signal.h>
-
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
 #include <iostream>
 #include <thread>
 
@@ -11,30 +11,36 @@
 #include "commands/startup.h"
 #include "lib/random.h"
 #include "shell/serve/serve_server.h"
+#include "shell/serve/termination_signals.h"
 
 namespace qd {
 
 int runServe(int port) {
-  // Signals go to one waiting thread, so shutdown happens on ordinary code paths and the
+  // Before anything else: a signal from here on ends the run on ordinary code paths, so the
   // database closes cleanly.
-  sigset_t signals;
-  sigemptyset(&signals);
-  sigaddset(&signals, SIGINT);
-  sigaddset(&signals, SIGTERM);
-  pthread_sigmask(SIG_BLOCK, &signals, nullptr);
-
+  TerminationSignals signals;
   auto state = startApp(nullptr);
   Router router(*state, commandTable());
-  ServeServer server(router, state->events, randomHex(32));
-  server.bind(port);
-  std::cout << "Serving on " << server.url() << std::endl;
-
-  std::thread([&server, signals] {
-    int received = 0;
-    sigwait(&signals, &received);
-    server.stop();
-  }).detach();
-  server.listen();
+  bool served = false;
+  std::atomic<bool> signalled{false};
+  {
+    ServeServer server(router, state->events, randomHex(32));
+    server.bind(port);
+    std::cout << "Serving on " << server.url() << std::endl;
+    std::thread watcher([&] {
+      if (signals.wait() == 0) return;
+      signalled = true;
+      server.stop();
+    });
+    served = server.listen();
+    signals.wake();
+    watcher.join();
+  }
+  // A signal that came before the server was listening stops it as well; that is no failure.
+  if (!served && !signalled) {
+    std::cerr << "error while running Quenderby: cannot serve on 127.0.0.1:" << port << std::endl;
+    return 1;
+  }
   return 0;
 }
 

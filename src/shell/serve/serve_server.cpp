@@ -80,7 +80,9 @@ struct ServeServer::Impl {
   std::string token;
   RequestGuard guard;
   httplib::Server server;
-  EventStream stream;
+  // Shared with the event listener, which the update thread may still be calling after the server
+  // is gone: it holds the stream weakly.
+  std::shared_ptr<EventStream> stream = std::make_shared<EventStream>();
   int port = 0;
   int subscription = 0;
 
@@ -148,7 +150,7 @@ void ServeServer::Impl::serveIpc(const httplib::Request& req, httplib::Response&
 }
 
 void ServeServer::Impl::serveEvents(httplib::Response& res) {
-  auto client = stream.connect();
+  auto client = stream->connect();
   res.set_header("Cache-Control", "no-store");
   res.set_chunked_content_provider(
       "text/event-stream",
@@ -172,7 +174,7 @@ void ServeServer::Impl::serveEvents(httplib::Response& res) {
         }
         return true;
       },
-      [this, client](bool) { stream.disconnect(client); });
+      [this, client](bool) { stream->disconnect(client); });
   // An initial comment makes the browser report the stream open at once.
   std::lock_guard lock(client->mutex);
   client->frames.push_back(": connected\n\n");
@@ -181,13 +183,16 @@ void ServeServer::Impl::serveEvents(httplib::Response& res) {
 ServeServer::ServeServer(Router& router, EventHub& events, std::string token)
     : impl_(std::make_unique<Impl>(router, events, std::move(token))) {
   impl_->routes();
-  impl_->subscription = events.subscribe([impl = impl_.get()](const std::string& name,
-                                                              const Json& payload) {
-    Json message = Json::object();
-    message["event"] = name;
-    message["payload"] = payload;
-    impl->stream.publish("data: " + dumpJson(message) + "\n\n");
-  });
+  std::weak_ptr<EventStream> weakStream = impl_->stream;
+  impl_->subscription =
+      events.subscribe([weakStream](const std::string& name, const Json& payload) {
+        auto stream = weakStream.lock();
+        if (!stream) return;
+        Json message = Json::object();
+        message["event"] = name;
+        message["payload"] = payload;
+        stream->publish("data: " + dumpJson(message) + "\n\n");
+      });
 }
 
 ServeServer::~ServeServer() {
@@ -204,10 +209,12 @@ int ServeServer::bind(int port) {
   return bound;
 }
 
-void ServeServer::listen() { impl_->server.listen_after_bind(); }
+bool ServeServer::listen() {
+  return impl_->server.listen_after_bind();
+}
 
 void ServeServer::stop() {
-  impl_->stream.closeAll();
+  impl_->stream->closeAll();
   impl_->server.stop();
 }
 

@@ -19,8 +19,8 @@ class ServeServer {
 
   // Binds 127.0.0.1:port; returns the bound port. Throws AppError when binding fails.
   int bind(int port);
-  // Serves until stop(); call after bind().
-  void listen();
+  // Serves until stop(); call after bind(). False when serving could not start or broke off.
+  bool listen();
   void stop();
   std::string url() const;  // http://127.0.0.1:PORT/?token=TOKEN
 
