@@ -1,13 +1,13 @@
 // Debian's Chromium driven by playwright-core from the page's own node_modules.
-import { createRequire } from "node:module";
-import { dirname, join, resolve } from "node:path";
-import { fileURLToPath } from "node:url";
+import { createRequire } from 'node:module';
+import { dirname, join, resolve } from 'node:path';
+import { fileURLToPath } from 'node:url';
 
-const root = resolve(dirname(fileURLToPath(import.meta.url)), "..", "..");
-const requireFromUi = createRequire(join(root, "ui", "package.json"));
-const { chromium } = requireFromUi("playwright-core");
+const root = resolve(dirname(fileURLToPath(import.meta.url)), '..', '..');
+const requireFromUi = createRequire(join(root, 'ui', 'package.json'));
+const { chromium } = requireFromUi('playwright-core');
 
-export const CHROMIUM = process.env.QUENDERBY_CHROMIUM || "/usr/bin/chromium";
+export const CHROMIUM = process.env.QUENDERBY_CHROMIUM || '/usr/bin/chromium';
 
 /**
  * Headless, quiet Chromium. Playwright gives every launch a fresh temporary profile directory
@@ -18,15 +18,15 @@ export function launchBrowser() {
     executablePath: CHROMIUM,
     headless: true,
     args: [
-      "--no-sandbox",
-      "--disable-gpu",
-      "--disable-quic",
-      "--no-first-run",
-      "--disable-background-networking",
-      "--disable-component-update",
-      "--disable-sync",
+      '--no-sandbox',
+      '--disable-gpu',
+      '--disable-quic',
+      '--no-first-run',
+      '--disable-background-networking',
+      '--disable-component-update',
+      '--disable-sync',
       // Containers often have a tiny /dev/shm; Chromium then crashes its renderers.
-      "--disable-dev-shm-usage",
+      '--disable-dev-shm-usage',
     ],
   });
 }

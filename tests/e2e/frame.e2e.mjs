@@ -1,73 +1,65 @@
 // The page's frame on the serve face: boot and its failure, the theme before the first paint,
 // the restored "ui" state, the language switch, the IPC origin rule, and screenshots.
-import { execFileSync } from "node:child_process";
-import { join } from "node:path";
-import { check, checkEqual, test } from "./harness.mjs";
+import { execFileSync } from 'node:child_process';
+import { join } from 'node:path';
+import { check, checkEqual, test, waitUntil } from './harness.mjs';
 
 const ready = (page) =>
-  page.waitForFunction(
-    () => window.__qd && document.querySelector("#root > .app"),
-    null,
-    {
-      timeout: 30_000,
-    },
-  );
+  page.waitForFunction(() => window.__qd && document.querySelector('#root > .app'), null, {
+    timeout: 30_000,
+  });
 
-test("the first paint is dark when browser storage cannot be read", async (t) => {
-  const page = await t.newPage({ colorScheme: "light" });
+test('the first paint is dark when browser storage cannot be read', async (t) => {
+  const page = await t.newPage({ colorScheme: 'light' });
   await page.addInitScript(() => {
-    Object.defineProperty(window, "localStorage", {
+    Object.defineProperty(window, 'localStorage', {
       configurable: true,
       get() {
-        throw new DOMException("denied", "SecurityError");
+        throw new DOMException('denied', 'SecurityError');
       },
     });
     window.__firstTheme = null;
     new MutationObserver((_, observer) => {
-      window.__firstTheme = document.documentElement.getAttribute("data-theme");
+      window.__firstTheme = document.documentElement.getAttribute('data-theme');
       observer.disconnect();
     }).observe(document, {
       attributes: true,
       subtree: true,
-      attributeFilter: ["data-theme"],
+      attributeFilter: ['data-theme'],
     });
   });
   await t.openApp(page);
-  checkEqual(
-    await page.evaluate(() => window.__firstTheme),
-    "dark",
-    "first theme",
-  );
+  checkEqual(await page.evaluate(() => window.__firstTheme), 'dark', 'first theme');
   // The page itself still starts: a theme it cannot remember is no reason to fail.
-  checkEqual(await page.locator(".boot-error").count(), 0, "boot errors");
+  checkEqual(await page.locator('.boot-error').count(), 0, 'boot errors');
 });
 
 test('a stored "ui" naming a deleted folder and environment restores without them', async (t) => {
   const ipc = t.server.ipc.bind(t.server);
-  const collection = await ipc("create_collection", {
-    name: "Shop",
+  const collection = await ipc('create_collection', {
+    name: 'Shop',
     data: null,
   });
-  const kept = await ipc("create_folder", {
+  const kept = await ipc('create_folder', {
     collectionId: collection.id,
     parentId: null,
-    name: "Kept",
+    name: 'Kept',
   });
-  const gone = await ipc("create_folder", {
+  const gone = await ipc('create_folder', {
     collectionId: collection.id,
     parentId: null,
-    name: "Gone",
+    name: 'Gone',
   });
-  const dev = await ipc("create_environment", { name: "Dev", variables: null });
-  const old = await ipc("create_environment", { name: "Old", variables: null });
+  const dev = await ipc('create_environment', { name: 'Dev', variables: null });
+  const old = await ipc('create_environment', { name: 'Old', variables: null });
   const stored = {
     expanded: { [collection.id]: true, [kept.id]: true, [gone.id]: true },
     activeEnvId: old.id,
-    section: "environments",
+    section: 'environments',
   };
-  await ipc("kv_set", { key: "ui", value: JSON.stringify(stored) });
-  await ipc("delete_node", { kind: "item", id: gone.id });
-  await ipc("delete_environment", { id: old.id });
+  await ipc('kv_set', { key: 'ui', value: JSON.stringify(stored) });
+  await ipc('delete_node', { kind: 'item', id: gone.id });
+  await ipc('delete_environment', { id: old.id });
 
   const page = await t.openApp();
   await ready(page);
@@ -86,132 +78,101 @@ test('a stored "ui" naming a deleted folder and environment restores without the
     {
       expanded: { [collection.id]: true, [kept.id]: true },
       activeEnvId: null,
-      section: "environments",
+      section: 'environments',
     },
-    "restored ui state",
+    'restored ui state',
   );
   // Restoring writes nothing; the next change writes the three values once things are quiet.
-  checkEqual(
-    await ipc("kv_get", { key: "ui" }),
-    JSON.stringify(stored),
-    "stored before a change",
-  );
-  await page.evaluate(
-    (id) => window.__qd.stores.workspace.getState().setActiveEnv(id),
-    dev.id,
-  );
-  await page.waitForFunction(
-    async (id) => (await window.__qd.api().kvGet("ui"))?.includes(id),
-    dev.id,
-    { timeout: 10_000 },
+  checkEqual(await ipc('kv_get', { key: 'ui' }), JSON.stringify(stored), 'stored before a change');
+  await page.evaluate((id) => window.__qd.stores.workspace.getState().setActiveEnv(id), dev.id);
+  await waitUntil(
+    async () => (await ipc('kv_get', { key: 'ui' })).includes(dev.id),
+    'the ui state to be written',
   );
   checkEqual(
-    JSON.parse(await ipc("kv_get", { key: "ui" })),
+    JSON.parse(await ipc('kv_get', { key: 'ui' })),
     {
       expanded: { [collection.id]: true, [kept.id]: true },
       activeEnvId: dev.id,
-      section: "environments",
+      section: 'environments',
     },
-    "written ui state",
+    'written ui state',
   );
 });
 
-test("a folder whose stored document is not JSON makes boot show the error block", async (t) => {
-  const collection = await t.server.ipc("create_collection", {
-    name: "Broken",
+test('a folder whose stored document is not JSON makes boot show the error block', async (t) => {
+  const collection = await t.server.ipc('create_collection', {
+    name: 'Broken',
     data: null,
   });
-  const folder = await t.server.ipc("create_folder", {
+  const folder = await t.server.ipc('create_folder', {
     collectionId: collection.id,
     parentId: null,
-    name: "Damaged",
+    name: 'Damaged',
   });
   // Damage the row the way a foreign tool could, behind the back end's back.
-  execFileSync("python3", [
-    "-c",
-    "import sqlite3,sys; c=sqlite3.connect(sys.argv[1]); " +
+  execFileSync('python3', [
+    '-c',
+    'import sqlite3,sys; c=sqlite3.connect(sys.argv[1]); ' +
       'c.execute("UPDATE items SET data=? WHERE id=?", ("{not json", sys.argv[2])); c.commit()',
-    join(t.server.dataDir, "quenderby.db"),
+    join(t.server.dataDir, 'quenderby.db'),
     folder.id,
   ]);
   const page = await t.openApp();
-  await page.waitForSelector("#root > .boot-error");
-  const shown = await page.$eval("#root", (root) => ({
+  await page.waitForSelector('#root > .boot-error');
+  const shown = await page.$eval('#root', (root) => ({
     children: root.children.length,
     tag: root.firstElementChild?.tagName,
     text: root.textContent,
   }));
-  checkEqual(
-    [shown.children, shown.tag],
-    [1, "PRE"],
-    "the root holds only the error block",
-  );
+  checkEqual([shown.children, shown.tag], [1, 'PRE'], 'the root holds only the error block');
   check(
-    shown.text.startsWith("Quenderby could not start:\n\n") &&
-      shown.text.length > 30,
+    shown.text.startsWith('Quenderby could not start:\n\n') && shown.text.length > 30,
     `error block text: ${JSON.stringify(shown.text)}`,
   );
 });
 
-test("switching the language re-renders every text, keeps open dialogs and tells the back end", async (t) => {
+test('switching the language re-renders every text, keeps open dialogs and tells the back end', async (t) => {
   const page = await t.newPage();
   const languages = [];
-  await page.route("**/ipc/set_language", (route) => {
-    languages.push(JSON.parse(route.request().postData() ?? "{}").lang);
+  await page.route('**/ipc/set_language', (route) => {
+    languages.push(JSON.parse(route.request().postData() ?? '{}').lang);
     route.continue();
   });
   await t.openApp(page);
   await ready(page);
-  await page.waitForFunction(() => document.documentElement.lang === "en");
-  check(
-    languages.includes("en"),
-    `set_language calls at start: ${JSON.stringify(languages)}`,
-  );
+  await waitUntil(() => languages.includes('en'), 'set_language at start');
   await page.evaluate(() => {
-    window.__qd.prompt({ title: "Name", value: "kept draft" });
-    window.__qd.toast("Not translated: a value, not a key", "info", 60_000);
+    window.__qd.prompt({ title: 'Name', value: 'kept draft' });
+    window.__qd.toast('Not translated: a value, not a key', 'info', 60_000);
   });
-  await page.getByRole("button", { name: "Cancel" }).waitFor();
+  await page.getByRole('button', { name: 'Cancel' }).waitFor();
   const english = await page.evaluate(() => document.body.innerText);
 
-  await page.evaluate(() =>
-    window.__qd.stores.settings.getState().update({ language: "ru" }),
-  );
-  await page.getByRole("button", { name: "Отмена" }).waitFor();
+  await page.evaluate(() => window.__qd.stores.settings.getState().update({ language: 'ru' }));
+  await page.getByRole('button', { name: 'Отмена' }).waitFor();
+  checkEqual(await page.getAttribute('html', 'lang'), 'ru', 'document language');
   checkEqual(
-    await page.getAttribute("html", "lang"),
-    "ru",
-    "document language",
-  );
-  checkEqual(
-    await page.$eval(".prompt-dialog input", (el) => el.value),
-    "kept draft",
-    "the open prompt keeps its text",
+    await page.$eval('.prompt-dialog input', (el) => el.value),
+    'kept draft',
+    'the open prompt keeps its text',
   );
   const russian = await page.evaluate(() => document.body.innerText);
-  for (const word of ["Cancel", "Version", "Data folder"]) {
+  for (const word of ['Cancel', 'Version', 'Data folder']) {
     check(english.includes(word), `"${word}" shown in English`);
-    check(
-      !russian.includes(word),
-      `"${word}" still shown after switching to Russian`,
-    );
+    check(!russian.includes(word), `"${word}" still shown after switching to Russian`);
   }
-  check(
-    russian.includes("Отмена") && russian.includes("ОК"),
-    "prompt buttons in Russian",
-  );
-  await page.waitForFunction(
+  check(russian.includes('Отмена') && russian.includes('ОК'), 'prompt buttons in Russian');
+  await waitUntil(
     async () =>
-      JSON.parse((await window.__qd.api().kvGet("settings")) ?? "{}")
-        .language === "ru",
-    null,
-    { timeout: 10_000 },
+      JSON.parse((await t.server.ipc('kv_get', { key: 'settings' })) ?? '{}').language === 'ru',
+    'the language to be stored',
   );
-  checkEqual(languages.at(-1), "ru", "last set_language");
-  checkEqual(t.errors(page), [], "console errors");
+  checkEqual(languages.at(-1), 'ru', 'last set_language');
+  checkEqual(t.errors(page), [], 'console errors');
 });
 
-test("in the serve face a page of another origin cannot call a command", async (t) => {
+test('in the serve face a page of another origin cannot call a command', async (t) => {
   const page = await t.openApp();
   await ready(page);
   const other = await t.httpServer();
@@ -219,110 +180,95 @@ test("in the serve face a page of another origin cannot call a command", async (
   const foreign = await page.context().newPage();
   await foreign.goto(`${other.url}/html`);
   const outcomes = await foreign.evaluate(async (target) => {
-    const body = JSON.stringify({ key: "probe", value: "from elsewhere" });
+    const body = JSON.stringify({ key: 'probe', value: 'from elsewhere' });
     const attempt = (init) =>
       fetch(`${target}/ipc/kv_set`, {
-        method: "POST",
-        credentials: "include",
+        method: 'POST',
+        credentials: 'include',
         body,
         ...init,
       }).then(
-        (res) => (res.type === "opaque" ? "opaque" : res.status),
-        () => "blocked",
+        (res) => (res.type === 'opaque' ? 'opaque' : res.status),
+        () => 'blocked',
       );
     return [
       await attempt({
-        mode: "no-cors",
-        headers: { "Content-Type": "text/plain" },
+        mode: 'no-cors',
+        headers: { 'Content-Type': 'text/plain' },
       }),
-      await attempt({ headers: { "Content-Type": "application/json" } }),
+      await attempt({ headers: { 'Content-Type': 'application/json' } }),
     ];
   }, t.server.origin);
-  check(
-    !outcomes.includes(200),
-    `foreign calls answered ${JSON.stringify(outcomes)}`,
-  );
-  checkEqual(
-    await t.server.ipc("kv_get", { key: "probe" }),
-    null,
-    "nothing stored",
-  );
+  check(!outcomes.includes(200), `foreign calls answered ${JSON.stringify(outcomes)}`);
+  checkEqual(await t.server.ipc('kv_get', { key: 'probe' }), null, 'nothing stored');
 
   // The same call with the token but a foreign Origin header is refused outright.
-  const res = await t.server.http("POST", "/ipc/kv_set", {
+  const res = await t.server.http('POST', '/ipc/kv_set', {
     headers: {
-      "Content-Type": "application/json",
-      "X-Quenderby-Token": t.server.token,
+      'Content-Type': 'application/json',
+      'X-Quenderby-Token': t.server.token,
       Origin: other.url,
     },
-    body: JSON.stringify({ key: "probe", value: "x" }),
+    body: JSON.stringify({ key: 'probe', value: 'x' }),
   });
-  checkEqual(res.status, 403, "status for a foreign origin");
-  checkEqual(
-    await t.server.ipc("kv_get", { key: "probe" }),
-    null,
-    "still nothing stored",
-  );
+  checkEqual(res.status, 403, 'status for a foreign origin');
+  checkEqual(await t.server.ipc('kv_get', { key: 'probe' }), null, 'still nothing stored');
 });
 
-test("screenshots of the frame on the back end and on the preview, with the conventions", async (t) => {
+test('screenshots of the frame on the back end and on the preview, with the conventions', async (t) => {
   const page = await t.newPage({ viewport: { width: 1280, height: 800 } });
   await t.openApp(page);
   await ready(page);
-  await t.shoot(page, "frame-backend");
+  await t.shoot(page, 'frame-backend');
   await page.evaluate(() => {
-    window.__qd.toast("Saved “Users”", "success", 60_000);
-    window.__qd.toast("Cannot save: Database is locked", "error", 60_000);
+    window.__qd.toast('Saved “Users”', 'success', 60_000);
+    window.__qd.toast('Cannot save: Database is locked', 'error', 60_000);
     window.__qd.confirm({
-      title: "Delete “Users”?",
-      message: "It contains 3 items. This cannot be undone.",
+      title: 'Delete “Users”?',
+      message: 'It contains 3 items. This cannot be undone.',
       buttons: [
-        { label: "Cancel", value: "cancel" },
-        { label: "Delete", value: "delete", kind: "danger" },
+        { label: 'Cancel', value: 'cancel' },
+        { label: 'Delete', value: 'delete', kind: 'danger' },
       ],
     });
   });
-  await page.locator(".confirm-dialog").waitFor();
-  await t.shoot(page, "conventions-confirm-toasts");
-  await page.keyboard.press("Escape");
+  await page.locator('.confirm-dialog').waitFor();
+  await t.shoot(page, 'conventions-confirm-toasts');
+  await page.keyboard.press('Escape');
   await page.evaluate(() =>
     window.__qd.prompt({
-      title: "New collection",
-      label: "Name",
-      value: "Users",
+      title: 'New collection',
+      label: 'Name',
+      value: 'Users',
     }),
   );
-  await t.shoot(page, "conventions-prompt");
-  await page.keyboard.press("Escape");
+  await t.shoot(page, 'conventions-prompt');
+  await page.keyboard.press('Escape');
   await page.evaluate(() => {
     window.__qd.stores.ui.getState().set({ toasts: [] });
     window.__qd.openMenu({ clientX: 700, clientY: 300 }, [
-      { kind: "heading", label: "Request" },
-      { label: "Rename", shortcut: "F2" },
-      { label: "Duplicate" },
-      { label: "Wrap lines", checked: true },
-      { kind: "separator" },
-      { label: "Delete", danger: true },
+      { kind: 'heading', label: 'Request' },
+      { label: 'Rename', shortcut: 'F2' },
+      { label: 'Duplicate' },
+      { label: 'Wrap lines', checked: true },
+      { kind: 'separator' },
+      { label: 'Delete', danger: true },
     ]);
   });
-  await page.waitForFunction(() =>
-    document.activeElement?.classList.contains("context-menu"),
-  );
-  await page.keyboard.press("ArrowDown");
-  await t.shoot(page, "conventions-menu");
-  await page.keyboard.press("Escape");
-  await page.evaluate(() =>
-    window.__qd.stores.ui.getState().set({ dropActive: true }),
-  );
-  await t.shoot(page, "conventions-drop");
+  await page.waitForFunction(() => document.activeElement?.classList.contains('context-menu'));
+  await page.keyboard.press('ArrowDown');
+  await t.shoot(page, 'conventions-menu');
+  await page.keyboard.press('Escape');
+  await page.evaluate(() => window.__qd.stores.ui.getState().set({ dropActive: true }));
+  await t.shoot(page, 'conventions-drop');
 
   const preview = await t.newPage({ viewport: { width: 1280, height: 800 } });
-  await preview.route("**/bridge.js", (route) =>
-    route.fulfill({ status: 200, contentType: "text/javascript", body: "" }),
+  await preview.route('**/bridge.js', (route) =>
+    route.fulfill({ status: 200, contentType: 'text/javascript', body: '' }),
   );
   await t.openApp(preview);
   await ready(preview);
-  await t.shoot(preview, "frame-preview");
-  checkEqual(t.errors(page), [], "console errors on the back end");
-  checkEqual(t.errors(preview), [], "console errors on the preview");
+  await t.shoot(preview, 'frame-preview');
+  checkEqual(t.errors(page), [], 'console errors on the back end');
+  checkEqual(t.errors(preview), [], 'console errors on the preview');
 });

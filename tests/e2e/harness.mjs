@@ -32,3 +32,18 @@ export function checkEqual(actual, expected, what) {
   const e = JSON.stringify(expected);
   if (a !== e) throw new CheckFailed(`${what}: expected ${e}, got ${a}`);
 }
+
+/**
+ * Polls `probe` (which may be async) until it answers a truthy value, and returns that value;
+ * throws after `timeout` ms naming `what`. For conditions outside the page, such as stored values
+ * read through the server: the page's own `waitForFunction` does not await promises.
+ */
+export async function waitUntil(probe, what, { timeout = 15_000, every = 50 } = {}) {
+  const end = Date.now() + timeout;
+  for (;;) {
+    const value = await probe();
+    if (value) return value;
+    if (Date.now() > end) throw new CheckFailed(`timed out waiting for ${what}`);
+    await new Promise((r) => setTimeout(r, every));
+  }
+}

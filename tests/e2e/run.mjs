@@ -5,26 +5,24 @@
 //
 // Prints one line per test and a final "N passed, M failed"; exits non-zero on any failure.
 // A failing test leaves screenshots of its pages in artifacts/e2e/.
-import { accessSync, constants, mkdirSync, readdirSync, rmSync } from "node:fs";
-import { dirname, join, resolve } from "node:path";
-import { fileURLToPath, pathToFileURL } from "node:url";
-import { launchBrowser } from "./browser.mjs";
-import { registered } from "./harness.mjs";
-import { startServer } from "./server.mjs";
-import { startHttpServer } from "./httpServer.mjs";
-import { SCREENS_DIR, shoot } from "./shoot.mjs";
+import { accessSync, constants, mkdirSync, readdirSync, rmSync } from 'node:fs';
+import { dirname, join, resolve } from 'node:path';
+import { fileURLToPath, pathToFileURL } from 'node:url';
+import { launchBrowser } from './browser.mjs';
+import { registered } from './harness.mjs';
+import { startServer } from './server.mjs';
+import { startHttpServer } from './httpServer.mjs';
+import { SCREENS_DIR, shoot } from './shoot.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
-const root = resolve(here, "..", "..");
-const artifacts = join(root, "artifacts", "e2e");
+const root = resolve(here, '..', '..');
+const artifacts = join(root, 'artifacts', 'e2e');
 const TEST_TIMEOUT_MS = 120_000;
 const APP_TIMEOUT_MS = 30_000;
 
 const [binaryArg, filter] = process.argv.slice(2);
 if (!binaryArg) {
-  console.error(
-    "usage: node tests/e2e/run.mjs <path-to-quenderby> [name-filter]",
-  );
+  console.error('usage: node tests/e2e/run.mjs <path-to-quenderby> [name-filter]');
   process.exit(2);
 }
 const binary = resolve(binaryArg);
@@ -37,7 +35,7 @@ try {
 
 const live = new Set();
 let interrupted = false;
-for (const signal of ["SIGINT", "SIGTERM"]) {
+for (const signal of ['SIGINT', 'SIGTERM']) {
   process.on(signal, async () => {
     interrupted = true;
     await Promise.allSettled([...live].map((s) => s.stop()));
@@ -47,18 +45,15 @@ for (const signal of ["SIGINT", "SIGTERM"]) {
 
 function safeName(name) {
   return name
-    .replace(/[^A-Za-z0-9._-]+/g, "-")
-    .replace(/^-|-$/g, "")
+    .replace(/[^A-Za-z0-9._-]+/g, '-')
+    .replace(/^-|-$/g, '')
     .slice(0, 80);
 }
 
 function withTimeout(promise, ms, what) {
   let timer;
   const timeout = new Promise((_, reject) => {
-    timer = setTimeout(
-      () => reject(new Error(`${what} took longer than ${ms} ms`)),
-      ms,
-    );
+    timer = setTimeout(() => reject(new Error(`${what} took longer than ${ms} ms`)), ms);
   });
   return Promise.race([promise, timeout]).finally(() => clearTimeout(timer));
 }
@@ -84,10 +79,10 @@ async function runOne(browser, t) {
     const page = await context.newPage();
     const errors = [];
     pageErrors.set(page, errors);
-    page.on("console", (msg) => {
-      if (msg.type() === "error") errors.push(msg.text());
+    page.on('console', (msg) => {
+      if (msg.type() === 'error') errors.push(msg.text());
     });
-    page.on("pageerror", (e) => errors.push(`uncaught: ${e.message}`));
+    page.on('pageerror', (e) => errors.push(`uncaught: ${e.message}`));
     return page;
   };
 
@@ -106,7 +101,7 @@ async function runOne(browser, t) {
     async openApp(page = ctx.page) {
       await page.goto(server.url, { timeout: APP_TIMEOUT_MS });
       // The app has booted once the frame or the boot error block is there.
-      await page.waitForSelector("#root > .app, #root > .boot-error", {
+      await page.waitForSelector('#root > .app, #root > .boot-error', {
         timeout: APP_TIMEOUT_MS,
       });
       return page;
@@ -121,7 +116,7 @@ async function runOne(browser, t) {
       } catch {
         const shown = await page
           .$eval(selector, (el) => el.textContent)
-          .catch(() => "(no such element)");
+          .catch(() => '(no such element)');
         throw new Error(
           `${selector} shows ${JSON.stringify(shown)}, expected ${JSON.stringify(text)}`,
         );
@@ -156,12 +151,12 @@ async function runOne(browser, t) {
 
 async function main() {
   const files = readdirSync(here)
-    .filter((f) => f.endsWith(".e2e.mjs"))
+    .filter((f) => f.endsWith('.e2e.mjs'))
     .sort();
   for (const file of files) await import(pathToFileURL(join(here, file)).href);
   const tests = registered.filter((t) => !filter || t.name.includes(filter));
   if (tests.length === 0) {
-    console.error("e2e: no tests to run");
+    console.error('e2e: no tests to run');
     return 1;
   }
 
@@ -184,11 +179,10 @@ async function main() {
         console.log(`FAIL ${t.name} (${Date.now() - started} ms)`);
         console.log(
           `     ${String(error?.stack ?? error)
-            .split("\n")
-            .join("\n     ")}`,
+            .split('\n')
+            .join('\n     ')}`,
         );
-        if (error?.serverStderr)
-          console.log(`     server stderr:\n${error.serverStderr}`);
+        if (error?.serverStderr) console.log(`     server stderr:\n${error.serverStderr}`);
       }
     }
   } finally {
@@ -203,7 +197,7 @@ main().then(
   async (error) => {
     console.error(error);
     await Promise.allSettled([...live].map((s) => s.stop()));
-    console.log("0 passed, 1 failed");
+    console.log('0 passed, 1 failed');
     process.exit(1);
   },
 );

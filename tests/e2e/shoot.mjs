@@ -2,36 +2,34 @@
 //   artifacts/screens/<name>-<light|dark>-<en|ru>.png
 // The page is switched in place through its stores (nothing is written to the settings), so
 // whatever the journey opened stays open; the original theme and language come back after.
-import { mkdirSync } from "node:fs";
-import { dirname, join, resolve } from "node:path";
-import { fileURLToPath } from "node:url";
+import { mkdirSync } from 'node:fs';
+import { dirname, join, resolve } from 'node:path';
+import { fileURLToPath } from 'node:url';
 
 export const SCREENS_DIR = join(
-  resolve(dirname(fileURLToPath(import.meta.url)), "..", ".."),
-  "artifacts",
-  "screens",
+  resolve(dirname(fileURLToPath(import.meta.url)), '..', '..'),
+  'artifacts',
+  'screens',
 );
 
-const THEMES = ["light", "dark"];
-const LANGUAGES = ["en", "ru"];
+const THEMES = ['light', 'dark'];
+const LANGUAGES = ['en', 'ru'];
 
 async function showAs(page, theme, language) {
   await page.evaluate(
-    ([theme, language]) =>
-      window.__qd.stores.settings.setState({ theme, language }),
+    ([theme, language]) => window.__qd.stores.settings.setState({ theme, language }),
     [theme, language],
   );
   await page.waitForFunction(
     ([theme, language]) =>
-      document.documentElement.getAttribute("data-theme") === theme &&
+      document.documentElement.getAttribute('data-theme') === theme &&
       document.documentElement.lang === language,
     [theme, language],
     { timeout: 10_000 },
   );
   // Two frames: React has committed and the browser has painted the new texts and colours.
   await page.evaluate(
-    () =>
-      new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))),
+    () => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))),
   );
 }
 
@@ -56,16 +54,15 @@ export async function shoot(page, name, { fullPage = false } = {}) {
         await page.screenshot({
           path: file,
           fullPage,
-          animations: "disabled",
-          caret: "hide",
+          animations: 'disabled',
+          caret: 'hide',
         });
         files.push(file);
       }
     }
   } finally {
     await page.evaluate(
-      ([theme, language]) =>
-        window.__qd.stores.settings.setState({ theme, language }),
+      ([theme, language]) => window.__qd.stores.settings.setState({ theme, language }),
       original,
     );
   }

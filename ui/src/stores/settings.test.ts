@@ -53,6 +53,24 @@ describe('settings store', () => {
     expect(s.userAgent).toBe(userAgent);
   });
 
+  it.each([
+    [{ sidebarWidth: 100 }, { sidebarWidth: 220 }],
+    [{ sidebarWidth: 900 }, { sidebarWidth: 520 }],
+    [{ sidebarWidth: 300.6 }, { sidebarWidth: 301 }],
+    [{ sidebarWidth: 'wide' }, { sidebarWidth: 290 }],
+    [{ splitRatio: 0.01 }, { splitRatio: 0.15 }],
+    [{ splitRatio: 0.99 }, { splitRatio: 0.85 }],
+    [{ splitRatio: 0.5 }, { splitRatio: 0.5 }],
+  ])('keeps sizes in range, stored or changed: %j', async (given, kept) => {
+    const { store, writes } = fakeBackEnd(JSON.stringify(given));
+    await store.getState().load();
+    expect(store.getState()).toMatchObject(kept);
+    store.getState().update(given as never);
+    expect(store.getState()).toMatchObject(kept);
+    await vi.runAllTimersAsync();
+    expect(JSON.parse(writes[0][1])).toMatchObject(kept);
+  });
+
   it('writes once for a burst of changes, with exactly the persisted keys', async () => {
     const { store, writes } = fakeBackEnd('{"extra":true}');
     await store.getState().load();

@@ -67,6 +67,27 @@ function browserStorage(): Pick<Storage, 'setItem'> | null {
   }
 }
 
+const clamp = (value: number, min: number, max: number) => Math.min(max, Math.max(min, value));
+
+/**
+ * Keeps the sizes within their ranges (sidebar 220 to 520 px, request share 0.15 to 0.85); a
+ * value that is not a number falls back to its default.
+ */
+export function withinRanges<T extends Partial<Settings>>(patch: T): T {
+  const out = { ...patch };
+  if ('sidebarWidth' in out) {
+    const w = Number(out.sidebarWidth);
+    out.sidebarWidth = Number.isFinite(w)
+      ? clamp(Math.round(w), 220, 520)
+      : DEFAULT_SETTINGS.sidebarWidth;
+  }
+  if ('splitRatio' in out) {
+    const r = Number(out.splitRatio);
+    out.splitRatio = Number.isFinite(r) ? clamp(r, 0.15, 0.85) : DEFAULT_SETTINGS.splitRatio;
+  }
+  return out;
+}
+
 function persisted(state: Settings): Settings {
   const out = {} as Record<string, unknown>;
   for (const key of SETTINGS_KEYS) out[key] = state[key];
@@ -109,12 +130,13 @@ export function createSettingsStore(
           } catch {
             // Unreadable settings: the defaults stay in force.
           }
-          set({ ...DEFAULT_SETTINGS, ...overlay, userAgent: info.value.userAgent });
+          set({ ...DEFAULT_SETTINGS, ...withinRanges(overlay), userAgent: info.value.userAgent });
         }
         set({ loaded: true });
       },
 
-      update(patch) {
+      update(change) {
+        const patch = withinRanges(change);
         set(patch);
         if ('theme' in patch && patch.theme !== undefined) {
           rememberTheme(patch.theme, deps.storage());
