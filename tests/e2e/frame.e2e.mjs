@@ -215,11 +215,28 @@ test('in the serve face a page of another origin cannot call a command', async (
   checkEqual(await t.server.ipc('kv_get', { key: 'probe' }), null, 'still nothing stored');
 });
 
-test('screenshots of the frame on the back end and on the preview, with the conventions', async (t) => {
-  const page = await t.newPage({ viewport: { width: 1280, height: 800 } });
+const wide = { viewport: { width: 1280, height: 800 } };
+
+test('screenshots: the frame on the back end and on the preview', async (t) => {
+  const page = await t.newPage(wide);
   await t.openApp(page);
   await ready(page);
   await t.shoot(page, 'frame-backend');
+  const preview = await t.newPage(wide);
+  await preview.route('**/bridge.js', (route) =>
+    route.fulfill({ status: 200, contentType: 'text/javascript', body: '' }),
+  );
+  await t.openApp(preview);
+  await ready(preview);
+  await t.shoot(preview, 'frame-preview');
+  checkEqual(t.errors(page), [], 'console errors on the back end');
+  checkEqual(t.errors(preview), [], 'console errors on the preview');
+});
+
+test('screenshots: confirmation with notifications, and a prompt', async (t) => {
+  const page = await t.newPage(wide);
+  await t.openApp(page);
+  await ready(page);
   await page.evaluate(() => {
     window.__qd.toast('Saved “Users”', 'success', 60_000);
     window.__qd.toast('Cannot save: Database is locked', 'error', 60_000);
@@ -235,17 +252,19 @@ test('screenshots of the frame on the back end and on the preview, with the conv
   await page.locator('.confirm-dialog').waitFor();
   await t.shoot(page, 'conventions-confirm-toasts');
   await page.keyboard.press('Escape');
-  await page.evaluate(() =>
-    window.__qd.prompt({
-      title: 'New collection',
-      label: 'Name',
-      value: 'Users',
-    }),
-  );
-  await t.shoot(page, 'conventions-prompt');
-  await page.keyboard.press('Escape');
+  // Not awaited: the prompt answers only when dismissed.
   await page.evaluate(() => {
-    window.__qd.stores.ui.getState().set({ toasts: [] });
+    window.__qd.prompt({ title: 'New collection', label: 'Name', value: 'Users' });
+  });
+  await page.locator('.prompt-dialog').waitFor();
+  await t.shoot(page, 'conventions-prompt');
+});
+
+test('screenshots: context menu and the drop overlay', async (t) => {
+  const page = await t.newPage(wide);
+  await t.openApp(page);
+  await ready(page);
+  await page.evaluate(() => {
     window.__qd.openMenu({ clientX: 700, clientY: 300 }, [
       { kind: 'heading', label: 'Request' },
       { label: 'Rename', shortcut: 'F2' },
@@ -261,14 +280,4 @@ test('screenshots of the frame on the back end and on the preview, with the conv
   await page.keyboard.press('Escape');
   await page.evaluate(() => window.__qd.stores.ui.getState().set({ dropActive: true }));
   await t.shoot(page, 'conventions-drop');
-
-  const preview = await t.newPage({ viewport: { width: 1280, height: 800 } });
-  await preview.route('**/bridge.js', (route) =>
-    route.fulfill({ status: 200, contentType: 'text/javascript', body: '' }),
-  );
-  await t.openApp(preview);
-  await ready(preview);
-  await t.shoot(preview, 'frame-preview');
-  checkEqual(t.errors(page), [], 'console errors on the back end');
-  checkEqual(t.errors(preview), [], 'console errors on the preview');
 });
