@@ -56,9 +56,11 @@ try {
     },
     [TABS, BODY_KIB],
   );
+  // Thirty large editors take a while to build on a slow machine; this bounds a hang only.
   await page.waitForFunction(
     (n) => document.querySelectorAll(".tab").length === n,
     TABS,
+    { timeout: 300_000 },
   );
 
   // Long tasks and frame gaps, collected per phase.
