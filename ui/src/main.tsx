@@ -9,6 +9,7 @@ import { restoreUiState, startUiPersistence } from './stores/uiState';
 import { restoreTabs } from './stores/tabs';
 import { startUpdateService } from './stores/update';
 import { exposePageHook } from './pageHook';
+import { installCommandHandlers } from './stores/commandHandlers';
 import { App } from './App';
 
 function bootErrorText(error: unknown): string {
@@ -41,6 +42,7 @@ async function boot(root: HTMLElement) {
   startUiPersistence();
   await restoreTabs();
   exposePageHook();
+  installCommandHandlers();
   createRoot(root, {
     onUncaughtError: (error) => showBootError(root, error),
   }).render(<App />);

@@ -18,8 +18,12 @@ export function isWordBoundary(text: string, i: number): boolean {
   return isUpper(text[i]) && !isUpper(before);
 }
 
+const ASCII = /^[\x00-\x7f]*$/;
+
 // Lower-cases unit by unit so positions in the lower-cased text are positions in the original.
-function lowerSameLength(text: string): string {
+export function lowerSameLength(text: string): string {
+  // Plain ASCII lower-cases one unit for one unit: the common case, done natively.
+  if (ASCII.test(text)) return text.toLowerCase();
   let out = '';
   for (let i = 0; i < text.length; i++) {
     const l = text[i].toLowerCase();
@@ -34,8 +38,14 @@ function lowerSameLength(text: string): string {
  * characters and word starts.
  */
 export function matchTerm(term: string, text: string): TermMatch | null {
-  const t = lowerSameLength(term);
-  const s = lowerSameLength(text);
+  return matchLowered(lowerSameLength(term), text, lowerSameLength(text));
+}
+
+/**
+ * `matchTerm` with the term and the text already lower-cased (`lowerText` the text's own
+ * lower-cased form): what a search over many entries calls, having lowered each text once.
+ */
+export function matchLowered(t: string, text: string, s: string): TermMatch | null {
   const at = s.indexOf(t);
   if (at >= 0) {
     let score = 100 + 4 * t.length - 0.2 * at;

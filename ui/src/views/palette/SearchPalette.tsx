@@ -1,4 +1,226 @@
+import { useEffect, useMemo, useRef, useState } from 'react';
+import { Search } from 'lucide-react';
+import { useShallow } from 'zustand/react/shallow';
+import { t } from '../../i18n';
+import { isMacPlatform, modifierText } from '../../logic/commands';
+import {
+  PaletteSearch,
+  paletteCommands,
+  paletteRequests,
+  prepareRequests,
+} from '../../logic/palette';
+import type { PaletteResult } from '../../logic/search';
+import type { CollectionRecord, ItemSummary } from '../../logic/types';
+import { pageIsDark, runPaletteCommand } from '../../stores/commandHandlers';
+import { openRequest, openRequestIdsOf } from '../../stores/tabLinks';
+import { useTabs } from '../../stores/tabs';
+import { uiStore, useUi } from '../../stores/ui';
+import { useWorkspace, workspaceStore } from '../../stores/workspace';
+import { PaletteResultRow } from './PaletteResultRow';
+import './palette.css';
+
+// Preparing 100,000 entries takes a moment: it is done once per workspace change, not per
+// opening of the palette.
+let cache: {
+  items: Readonly<Record<string, ItemSummary>>;
+  collections: Readonly<Record<string, CollectionRecord>>;
+  search: PaletteSearch;
+} | null = null;
+
+function searchFor(
+  items: Readonly<Record<string, ItemSummary>>,
+  collections: Readonly<Record<string, CollectionRecord>>,
+): PaletteSearch {
+  if (!cache || cache.items !== items || cache.collections !== collections) {
+    const requests = paletteRequests(items, collections);
+    cache = { items, collections, search: new PaletteSearch(prepareRequests(requests), requests) };
+  }
+  return cache.search;
+}
+
+const close = () => uiStore.getState().set({ paletteOpen: false });
+
+function openResult(result: PaletteResult, permanent: boolean) {
+  close();
+  if (result.kind === 'request') {
+    const ws = workspaceStore.getState();
+    ws.expandTo(result.request.id);
+    ws.select(result.request.id);
+    openRequest(result.request.id, !permanent);
+  } else {
+    runPaletteCommand(result.command.id);
+  }
+}
+
 /** The search palette; renders nothing while closed. */
 export function SearchPalette() {
-  return null;
+  const open = useUi((s) => s.paletteOpen);
+  return open ? <PaletteBox /> : null;
+}
+
+function PaletteBox() {
+  const items = useWorkspace((s) => s.items);
+  const collections = useWorkspace((s) => s.collections);
+  const environments = useWorkspace((s) => s.environments);
+  const openIds = useTabs(useShallow(openRequestIdsOf));
+  const [query, setQuery] = useState('');
+  const [selected, setSelected] = useState(0);
+  const input = useRef<HTMLInputElement>(null);
+  const list = useRef<HTMLDivElement>(null);
+  const returnFocus = useRef<Element | null>(document.activeElement);
+
+  const search = useMemo(() => searchFor(items, collections), [items, collections]);
+  const commands = useMemo(
+    () => paletteCommands({ dark: pageIsDark(), environments }),
+    [environments],
+  );
+  const { results, hasQuery } = useMemo(
+    () => search.results(query, commands, openIds),
+    [search, query, commands, openIds],
+  );
+
+  useEffect(() => {
+    input.current?.focus();
+    const back = returnFocus.current;
+    return () => {
+      if (back instanceof HTMLElement && back.isConnected) back.focus({ preventScroll: true });
+    };
+  }, []);
+
+  // The selected entry stays in view as it moves.
+  useEffect(() => {
+    list.current
+      ?.querySelector<HTMLElement>(`[data-index="${selected}"]`)
+      ?.scrollIntoView({ block: 'nearest' });
+  }, [selected, results]);
+
+  const onKeyDown = (e: React.KeyboardEvent) => {
+    if (e.key === 'ArrowDown') {
+      e.preventDefault();
+      setSelected((i) => Math.min(i + 1, results.length - 1));
+    } else if (e.key === 'ArrowUp') {
+      e.preventDefault();
+      setSelected((i) => Math.max(i - 1, 0));
+    } else if (e.key === 'Enter') {
+      e.preventDefault();
+      const result = results[selected];
+      if (result) openResult(result, isMacPlatform() ? e.metaKey : e.ctrlKey);
+    } else if (e.key === 'Escape') {
+      e.preventDefault();
+      e.stopPropagation();
+      close();
+    }
+  };
+
+  const indexAt = (target: EventTarget | null) => {
+    const row = target instanceof Element ? target.closest<HTMLElement>('[data-index]') : null;
+    return row ? Number(row.dataset.index) : -1;
+  };
+
+  const firstRequest = results.findIndex((r) => r.kind === 'request');
+  const firstCommand = results.findIndex((r) => r.kind === 'command');
+
+  return (
+    <div
+      className="palette-overlay"
+      onMouseDown={(e) => {
+        if (e.target === e.currentTarget) close();
+      }}
+    >
+      <div className="palette" role="dialog" aria-label={t('Search')} onKeyDown={onKeyDown}>
+        <div className="palette-field">
+          <Search size={16} aria-hidden="true" />
+          <input
+            ref={input}
+            type="text"
+            role="combobox"
+            aria-expanded="true"
+            aria-controls="palette-results"
+            aria-activedescendant={results.length ? `palette-option-${selected}` : undefined}
+            aria-label={t('Search')}
+            placeholder={t('Search requests by name, URL or folder…   Type > for commands')}
+            spellCheck={false}
+            autoComplete="off"
+            value={query}
+            onChange={(e) => {
+              setQuery(e.target.value);
+              setSelected(0);
+            }}
+          />
+        </div>
+        <div
+          ref={list}
+          className="palette-results"
+          id="palette-results"
+          role="listbox"
+          aria-label={t('Search')}
+          onMouseMove={(e) => {
+            const i = indexAt(e.target);
+            if (i >= 0 && i !== selected) setSelected(i);
+          }}
+          onClick={(e) => {
+            const i = indexAt(e.target);
+            if (i >= 0 && results[i])
+              openResult(results[i], isMacPlatform() ? e.metaKey : e.ctrlKey);
+          }}
+        >
+          {results.length === 0 && <div className="palette-empty">{t('Nothing found')}</div>}
+          {results.map((result, i) => (
+            <PaletteEntry
+              key={result.kind === 'request' ? result.request.id : `>${result.command.id}`}
+              result={result}
+              index={i}
+              selected={i === selected}
+              heading={
+                i === firstRequest
+                  ? hasQuery
+                    ? t('Requests')
+                    : t('Recent and open')
+                  : i === firstCommand
+                    ? t('Commands')
+                    : null
+              }
+            />
+          ))}
+        </div>
+        <div className="palette-hints" aria-hidden="true">
+          <span>
+            <kbd>↑</kbd>
+            <kbd>↓</kbd> {t('move')}
+          </span>
+          <span>
+            <kbd>↵</kbd> {t('open')}
+          </span>
+          <span>
+            <kbd>{modifierText()}</kbd>
+            <kbd>↵</kbd> {t('open in a new tab')}
+          </span>
+          <span>
+            <kbd>esc</kbd> {t('close')}
+          </span>
+        </div>
+      </div>
+    </div>
+  );
+}
+
+function PaletteEntry({
+  heading,
+  ...row
+}: {
+  result: PaletteResult;
+  index: number;
+  selected: boolean;
+  heading: string | null;
+}) {
+  return (
+    <>
+      {heading && (
+        <div className="palette-heading" role="presentation">
+          {heading}
+        </div>
+      )}
+      <PaletteResultRow {...row} />
+    </>
+  );
 }

@@ -1,13 +1,36 @@
-import { api } from '../../adapter';
 import { useSettings } from '../../stores/settings';
-import { PreviewTrafficLights } from '../frame/PreviewTrafficLights';
+import { useUi } from '../../stores/ui';
+import { EnvironmentsSection } from '../environments/EnvironmentsSection';
+import { HistorySection } from '../panels/HistorySection';
+import { CollectionTree } from './CollectionTree';
+import { SearchButton } from './SearchButton';
+import { SectionTabs } from './SectionTabs';
+import { SidebarFooter } from './SidebarFooter';
+import { SidebarHead } from './SidebarHead';
+import './sidebar.css';
 
 /** The collection, environment and history sections on the left of the window. */
 export function Sidebar() {
   const width = useSettings((s) => s.sidebarWidth);
+  const section = useUi((s) => s.section);
   return (
     <aside className="sidebar" style={{ width }}>
-      <div className="sidebar-head drag-region">{!api().isDesktop && <PreviewTrafficLights />}</div>
+      <SidebarHead />
+      <div className="sidebar-search-row">
+        <SearchButton />
+      </div>
+      <SectionTabs />
+      <div
+        className="sidebar-section"
+        id="sidebar-section"
+        role="tabpanel"
+        aria-labelledby={`section-tab-${section}`}
+      >
+        {section === 'collections' && <CollectionTree />}
+        {section === 'environments' && <EnvironmentsSection />}
+        {section === 'history' && <HistorySection />}
+      </div>
+      <SidebarFooter />
     </aside>
   );
 }

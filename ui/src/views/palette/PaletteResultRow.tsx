@@ -1,0 +1,88 @@
+import { memo } from 'react';
+import {
+  Cookie,
+  Download,
+  FilePlus,
+  Layers,
+  Library,
+  Moon,
+  RefreshCw,
+  Settings,
+  Sparkles,
+  Sun,
+  Terminal,
+  type LucideIcon,
+} from 'lucide-react';
+import { urlWithoutScheme } from '../../logic/format';
+import type { PaletteResult } from '../../logic/search';
+import { MethodBadge } from '../sidebar/MethodBadge';
+import { MarkedText } from './MarkedText';
+
+const COMMAND_ICONS: Record<string, LucideIcon> = {
+  new_request: FilePlus,
+  new_collection: Library,
+  import: Download,
+  settings: Settings,
+  cookies: Cookie,
+  sample: Sparkles,
+  updates: RefreshCw,
+};
+
+function commandIcon(id: string, title: string): LucideIcon {
+  if (id === 'theme') return /dark|тёмн/i.test(title) ? Moon : Sun;
+  if (id.startsWith('env:')) return Layers;
+  return COMMAND_ICONS[id] ?? Terminal;
+}
+
+interface Props {
+  result: PaletteResult;
+  index: number;
+  selected: boolean;
+}
+
+/** One entry of the palette: a request with its place and URL, or a command with its shortcut. */
+export const PaletteResultRow = memo(function PaletteResultRow({ result, index, selected }: Props) {
+  const className = selected ? 'palette-row is-selected' : 'palette-row';
+  if (result.kind === 'request') {
+    const { request } = result;
+    return (
+      <div
+        className={className}
+        role="option"
+        aria-selected={selected}
+        id={`palette-option-${index}`}
+        data-index={index}
+      >
+        <MethodBadge method={request.method} />
+        <div className="palette-row-text">
+          <div className="palette-row-title">
+            <MarkedText text={request.name} positions={result.highlights} />
+          </div>
+          <div className="palette-row-sub">
+            {request.path && <span className="palette-row-path">{request.path}</span>}
+            {request.url && (
+              <span className="palette-row-url">{urlWithoutScheme(request.url)}</span>
+            )}
+          </div>
+        </div>
+      </div>
+    );
+  }
+  const { command } = result;
+  const Icon = commandIcon(command.id, command.title);
+  return (
+    <div
+      className={className}
+      role="option"
+      aria-selected={selected}
+      id={`palette-option-${index}`}
+      data-index={index}
+    >
+      <Icon className="palette-command-icon" size={15} aria-hidden="true" />
+      <div className="palette-row-title">
+        <MarkedText text={command.title} positions={result.highlights} />
+      </div>
+      {command.hint && <kbd className="palette-hint">{command.hint}</kbd>}
+    </div>
+  );
+});
