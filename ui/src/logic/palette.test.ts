@@ -1,0 +1,174 @@
+import { afterEach, describe, expect, it } from 'vitest';
+import { setLanguage } from '../i18n';
+import { defaultCollection } from './documents';
+import { PaletteSearch, paletteCommands, paletteRequests, prepareRequests } from './palette';
+import { paletteResults, type PaletteRequest } from './search';
+import type { ItemSummary } from './types';
+
+function item(
+  id: string,
+  kind: 'folder' | 'request',
+  parentId: string | null,
+  name: string,
+  url: string | null = null,
+  method: string | null = null,
+  collectionId = 'c1',
+): ItemSummary {
+  return { id, kind, collectionId, parentId, name, sort: 0, method, url, auth: null };
+}
+
+const collections = {
+  c1: { id: 'c1', name: 'Users service', sort: 1, data: defaultCollection() },
+  c2: { id: 'c2', name: 'Shop', sort: 2, data: defaultCollection() },
+};
+
+afterEach(() => setLanguage('en'));
+
+describe('paletteRequests', () => {
+  it('gives every request its breadcrumb and defaults the method', () => {
+    const items = Object.fromEntries(
+      [
+        item('f1', 'folder', null, 'Admin'),
+        item('f2', 'folder', 'f1', 'Deep'),
+        item('r1', 'request', 'f2', 'Get user', 'https://x.test/u', 'GET'),
+        item('r2', 'request', null, 'Health', null, null),
+        item('r3', 'request', null, 'Cart', '/cart', 'PUT', 'c2'),
+      ].map((x) => [x.id, x]),
+    );
+    const list = paletteRequests(items, collections);
+    expect(list).toEqual([
+      {
+        id: 'r1',
+        name: 'Get user',
+        method: 'GET',
+        url: 'https://x.test/u',
+        path: 'Users service › Admin › Deep',
+      },
+      { id: 'r2', name: 'Health', method: 'GET', url: '', path: 'Users service' },
+      { id: 'r3', name: 'Cart', method: 'PUT', url: '/cart', path: 'Shop' },
+    ]);
+  });
+});
+
+describe('paletteCommands', () => {
+  it('offers the theme the page does not show and one entry per environment', () => {
+    const env = [{ id: 'e1', name: 'Staging' }];
+    const light = paletteCommands({ dark: false, environments: env });
+    expect(light.map((c) => c.id)).toEqual([
+      'new_request',
+      'new_collection',
+      'import',
+      'settings',
+      'cookies',
+      'theme',
+      'sample',
+      'updates',
+      'env:none',
+      'env:e1',
+    ]);
+    expect(light.find((c) => c.id === 'theme')!.title).toBe('Switch to dark theme');
+    expect(
+      paletteCommands({ dark: true, environments: [] }).find((c) => c.id === 'theme')!.title,
+    ).toBe('Switch to light theme');
+    expect(light.at(-1)!.title).toBe('Use environment: Staging');
+    expect(light.find((c) => c.id === 'new_collection')!.hint).toBeUndefined();
+    expect(light.find((c) => c.id === 'new_request')!.hint).toMatch(/T$/);
+  });
+
+  it('translates the titles', () => {
+    setLanguage('ru');
+    const list = paletteCommands({ dark: false, environments: [] });
+    expect(list.find((c) => c.id === 'theme')!.title).toBe('Включить тёмную тему');
+  });
+});
+
+describe('PaletteSearch', () => {
+  const commands = paletteCommands({ dark: true, environments: [] });
+
+  const named: PaletteRequest[] = [
+    { id: 'a', name: 'Language', method: 'GET', url: '/lang', path: 'X' },
+    { id: 'b', name: 'Get user', method: 'GET', url: 'https://api.test/users/1', path: 'Users' },
+    { id: 'c', name: 'List users', method: 'GET', url: '/users', path: 'Users' },
+  ];
+
+  it('finds "Get user" for "usr get" and lists every command for ">"', () => {
+    const search = new PaletteSearch(prepareRequests(named), named);
+    const found = search.results('usr get', commands).results;
+    expect(found[0]).toMatchObject({ kind: 'request', request: { id: 'b' } });
+    expect(
+      search.results('>', commands).results.map((r) => r.kind === 'command' && r.command.id),
+    ).toEqual(commands.map((c) => c.id));
+    // The page shows the light theme, so the theme command offers the dark one.
+    const light = paletteCommands({ dark: false, environments: [] });
+    const dark = search.results('> dark', light).results;
+    expect(dark.map((r) => r.kind === 'command' && r.command.id)).toEqual(['theme']);
+  });
+
+  // A deterministic pseudo-random workspace, so the fast search is checked on many shapes.
+  function randomRequests(n: number, seed: number): PaletteRequest[] {
+    let s = seed;
+    const next = () => (s = (s * 1103515245 + 12345) % 2147483648) / 2147483648;
+    const words = [
+      'get',
+      'user',
+      'List',
+      'orders',
+      'Cart',
+      'pay',
+      'token',
+      'Auth',
+      'HEALTH',
+      'usr',
+      'ülk',
+    ];
+    const pick = () => words[Math.floor(next() * words.length)];
+    return Array.from({ length: n }, (_, i) => ({
+      id: `r${i}`,
+      name: `${pick()} ${pick()}${next() < 0.3 ? pick() : ''}`,
+      method: ['GET', 'POST', 'DELETE', 'PATCH'][Math.floor(next() * 4)],
+      url: `https://api.test/${pick()}/${pick()}?q=${pick()}`,
+      path: `${pick()} › ${pick()}`,
+    }));
+  }
+
+  it('answers exactly what the plain rules answer, also while a query is typed out', () => {
+    const requests = randomRequests(800, 7);
+    const search = new PaletteSearch(prepareRequests(requests), requests);
+    const typed = [
+      'u',
+      'us',
+      'usr',
+      'usr ',
+      'usr g',
+      'usr ge',
+      'usr get',
+      'usr',
+      'o',
+      'or',
+      'ord pay',
+      'ÜLK',
+      'zzz',
+      '',
+    ];
+    for (const query of typed) {
+      expect(search.results(query, commands, ['r9', 'r3'])).toEqual(
+        paletteResults(query, requests, commands, ['r9', 'r3']),
+      );
+    }
+  });
+
+  it('keeps the sixty best in a stable order when many entries score the same', () => {
+    const same: PaletteRequest[] = Array.from({ length: 200 }, (_, i) => ({
+      id: `s${i}`,
+      name: 'ping',
+      method: 'GET',
+      url: '',
+      path: '',
+    }));
+    const search = new PaletteSearch(prepareRequests(same), same);
+    const ids = search
+      .results('ping', [])
+      .results.map((r) => (r.kind === 'request' ? r.request.id : ''));
+    expect(ids).toEqual(same.slice(0, 60).map((r) => r.id));
+  });
+});
