@@ -1,5 +1,5 @@
 import { t } from '../i18n';
-import { shortcutText } from './commands';
+import { shortcutText } from './shortcuts';
 import {
   lowerSameLength,
   matchLowered,

@@ -12,7 +12,7 @@ import { workspaceStore } from './workspace';
 const ui = () => uiStore.getState();
 
 const DEFAULTS: [CommandId, () => void | Promise<void>][] = [
-  ['new_request', () => newRequestTab()],
+  ['new_request', () => void newRequestTab()],
   ['new_collection', () => newCollection()],
   ['import', () => ui().set({ importOpen: true })],
   ['search', () => ui().set({ paletteOpen: !ui().paletteOpen })],

@@ -6,7 +6,7 @@ import { sampleCollection, SAMPLE_NAME, type SeedNode } from '../logic/sample';
 import { descendantCount, type DropPlan } from '../logic/tree';
 import type { RequestData } from '../logic/types';
 import { guarded } from './conventions';
-import { tabsMoved, tabsRemoved, tabsRenamed, newRequestTab, openRequest } from './tabLinks';
+import { tabsMoved, tabsRemoved, tabsRenamed, openRequest } from './tabLinks';
 import { confirm, prompt, toast, uiStore } from './ui';
 import { subtreeIds, workspaceStore } from './workspace';
 
@@ -157,7 +157,7 @@ export function moveItem(
   return guarded(mark('Cannot move: {error}'), async () => {
     const items = await api().moveItem(id, collectionId, parentId, index);
     ws().setItems(items);
-    tabsMoved();
+    tabsMoved([id]);
     return true;
   }).then((ok) => ok === true);
 }
@@ -243,9 +243,4 @@ export function createSample(): Promise<void> {
     uiStore.getState().set({ section: 'collections' });
     toast(t('The sample collection is ready: open a request and press ⌘↵'), 'success');
   }) as Promise<void>;
-}
-
-/** New request from the New menu and the welcome view: an unsaved tab. */
-export function newRequestFromMenu(): void {
-  newRequestTab();
 }

@@ -2,7 +2,8 @@ import { useEffect, useMemo, useRef, useState } from 'react';
 import { Search } from 'lucide-react';
 import { useShallow } from 'zustand/react/shallow';
 import { t } from '../../i18n';
-import { isMacPlatform, modifierText } from '../../logic/commands';
+import { modifierText } from '../../logic/commands';
+import { isMacPlatform } from '../../logic/shortcuts';
 import {
   PaletteSearch,
   paletteCommands,

@@ -1,6 +1,6 @@
 import { Search } from 'lucide-react';
 import { t } from '../../i18n';
-import { shortcutText } from '../../logic/commands';
+import { shortcutText } from '../../logic/shortcuts';
 import { uiStore } from '../../stores/ui';
 
 /** Opens the search palette; looks like a field so the shortcut is discovered. */

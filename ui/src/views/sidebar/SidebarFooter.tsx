@@ -1,7 +1,7 @@
 import { useMemo } from 'react';
 import { Settings } from 'lucide-react';
 import { t } from '../../i18n';
-import { shortcutText } from '../../logic/commands';
+import { shortcutText } from '../../logic/shortcuts';
 import { requestCounts } from '../../logic/tree';
 import { uiStore } from '../../stores/ui';
 import { useWorkspace } from '../../stores/workspace';

@@ -1,7 +1,8 @@
 import { Download, Plus } from 'lucide-react';
 import { api } from '../../adapter';
 import { t } from '../../i18n';
-import { runCommand, shortcutText } from '../../logic/commands';
+import { runCommand } from '../../logic/commands';
+import { shortcutText } from '../../logic/shortcuts';
 import { openMenu } from '../../stores/conventions';
 import { uiStore } from '../../stores/ui';
 import { PreviewTrafficLights } from '../frame/PreviewTrafficLights';

@@ -1,6 +1,7 @@
 import { Download, FilePlus, Sparkles } from 'lucide-react';
 import { t } from '../../i18n';
-import { runCommand, shortcutText, type CommandId } from '../../logic/commands';
+import { runCommand, type CommandId } from '../../logic/commands';
+import { shortcutText } from '../../logic/shortcuts';
 import { useSettings } from '../../stores/settings';
 import { createSample, hasSample } from '../../stores/treeOps';
 import { uiStore } from '../../stores/ui';
