@@ -63,6 +63,9 @@ async function dragOver(page, from, to, r) {
   await page.mouse.down();
   await page.mouse.move(a.x + 44, a.y + a.height / 2 + 6, { steps: 2 });
   await page.mouse.move(b.x + 60, b.y + b.height * r, { steps: 4 });
+  // A synthetic drag delivers each position's dragover with the next move: nudge twice.
+  await page.mouse.move(b.x + 62, b.y + b.height * r);
+  await page.mouse.move(b.x + 64, b.y + b.height * r);
   return page.evaluate(() => {
     const el = document.querySelector(
       ".drop-before, .drop-after, .drop-inside",

@@ -1,4 +1,5 @@
 import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
+import { flushSync } from 'react-dom';
 import { useVirtualizer } from '@tanstack/react-virtual';
 import { t } from '../../i18n';
 import {
@@ -209,6 +210,17 @@ export function CollectionTree() {
 
   // ---- Dragging ----
 
+  // Drawn at once rather than on React's next turn: the marker must follow the pointer, and a
+  // browser busy with a drag may hold back scheduled work until the drop.
+  const markerRef = useRef<Marker | null>(null);
+  const showMarker = (next: Marker | null) => {
+    const now = markerRef.current;
+    if (now === next || (now && next && now.id === next.id && now.position === next.position))
+      return;
+    markerRef.current = next;
+    flushSync(() => setMarker(next));
+  };
+
   const clearHoverTimer = () => {
     if (hoverTimer.current) clearTimeout(hoverTimer.current.timer);
     hoverTimer.current = null;
@@ -217,6 +229,7 @@ export function CollectionTree() {
   const endDrag = () => {
     dragging.current = null;
     clearHoverTimer();
+    markerRef.current = null;
     setMarker(null);
   };
 
@@ -251,15 +264,13 @@ export function CollectionTree() {
     const found = markerFor(e);
     if (!found) {
       clearHoverTimer();
-      setMarker((m) => (m ? null : m));
+      showMarker(null);
       return;
     }
     e.preventDefault();
     e.dataTransfer.dropEffect = 'move';
     const { row, position } = found;
-    setMarker((m) =>
-      m && m.id === row.id && m.position === position ? m : { id: row.id, position },
-    );
+    showMarker({ id: row.id, position });
     // Hovering inside a closed container opens it after a moment; one timer at a time.
     const wantsOpen = position === 'inside' && row.type !== 'request' && !row.open;
     if (!wantsOpen) clearHoverTimer();
@@ -274,10 +285,18 @@ export function CollectionTree() {
   };
 
   const onDragLeave = (e: React.DragEvent) => {
-    const next = e.relatedTarget as Node | null;
-    if (next && scroller.current?.contains(next)) return;
+    // Leaving one row for another also fires this, and browsers often give no related target:
+    // only a pointer outside the tree's box means the tree was left.
+    const box = scroller.current?.getBoundingClientRect();
+    const inside =
+      box &&
+      e.clientX > box.left &&
+      e.clientX < box.right &&
+      e.clientY > box.top &&
+      e.clientY < box.bottom;
+    if (inside) return;
     clearHoverTimer();
-    setMarker(null);
+    showMarker(null);
   };
 
   const onDrop = (e: React.DragEvent) => {
