@@ -3,6 +3,7 @@ import { shortcutText } from './shortcuts';
 import {
   lowerSameLength,
   matchLowered,
+  scoreLowered,
   paletteResults,
   type EntryMatch,
   type PaletteCommand,
@@ -85,18 +86,23 @@ interface Prepared {
   url: string;
   path: string;
   method: string;
-  /** The four lower-cased fields in order, one line each: a term absent here matches nowhere. */
-  all: string;
 }
 
 export function prepareRequests(requests: readonly PaletteRequest[]): Prepared[] {
-  return requests.map((request) => {
-    const name = lowerSameLength(request.name);
-    const url = lowerSameLength(request.url);
-    const path = lowerSameLength(request.path);
-    const method = lowerSameLength(request.method);
-    return { request, name, url, path, method, all: `${name}\n${url}\n${path}\n${method}` };
-  });
+  // Paths and methods repeat across a folder's requests: each distinct text is lowered once.
+  const lowered = new Map<string, string>();
+  const shared = (text: string) => {
+    let low = lowered.get(text);
+    if (low === undefined) lowered.set(text, (low = lowerSameLength(text)));
+    return low;
+  };
+  return requests.map((request) => ({
+    request,
+    name: lowerSameLength(request.name),
+    url: lowerSameLength(request.url),
+    path: shared(request.path),
+    method: shared(request.method),
+  }));
 }
 
 function isSubsequence(term: string, text: string): boolean {
@@ -107,6 +113,31 @@ function isSubsequence(term: string, text: string): boolean {
     at++;
   }
   return true;
+}
+
+/**
+ * Whether the term's characters appear in order across the four fields read one after another:
+ * a term that does not cannot match any single field, so the entry is skipped cheaply.
+ */
+function mayMatch(term: string, entry: Prepared): boolean {
+  let i = 0;
+  i = advance(term, i, entry.name);
+  if (i < term.length) i = advance(term, i, entry.url);
+  if (i < term.length) i = advance(term, i, entry.path);
+  if (i < term.length) i = advance(term, i, entry.method);
+  return i === term.length;
+}
+
+/** How far into `term` a subsequence match reaches after also reading `field`. */
+function advance(term: string, i: number, field: string): number {
+  let at = 0;
+  while (i < term.length) {
+    at = field.indexOf(term[i], at);
+    if (at < 0) return i;
+    at++;
+    i++;
+  }
+  return i;
 }
 
 const WEIGHTS = [1.6, 1, 0.7, 0.5] as const;
@@ -140,18 +171,44 @@ function matchPrepared(terms: readonly string[], entry: Prepared): EntryMatch | 
   return { score: total, highlights: unique };
 }
 
+/** The entry's score alone: what `matchPrepared` gives, without collecting highlights. */
+function scorePrepared(terms: readonly string[], entry: Prepared): number | null {
+  const { request } = entry;
+  let total = 0;
+  for (const term of terms) {
+    let best: number | null = null;
+    const name = scoreLowered(term, request.name, entry.name);
+    if (name !== null) best = name * WEIGHTS[0];
+    const url = scoreLowered(term, request.url, entry.url);
+    if (url !== null && (best === null || url * WEIGHTS[1] > best)) best = url * WEIGHTS[1];
+    const path = scoreLowered(term, request.path, entry.path);
+    if (path !== null && (best === null || path * WEIGHTS[2] > best)) best = path * WEIGHTS[2];
+    const method = scoreLowered(term, request.method, entry.method);
+    if (method !== null && (best === null || method * WEIGHTS[3] > best))
+      best = method * WEIGHTS[3];
+    if (best === null) return null;
+    total += best;
+  }
+  return total;
+}
+
+interface Ranked {
+  entry: Prepared;
+  score: number;
+}
+
 /** Keeps the best `limit` of a stream in the order a stable sort by descending score gives. */
-function pushTop(top: PaletteResult[], result: PaletteResult, limit: number) {
-  if (top.length >= limit && result.score <= top[top.length - 1].score) return;
+function pushTop(top: Ranked[], ranked: Ranked, limit: number) {
+  if (top.length >= limit && ranked.score <= top[top.length - 1].score) return;
   // After every entry scoring at least as much: equal scores keep their arrival order.
   let lo = 0;
   let hi = top.length;
   while (lo < hi) {
     const mid = (lo + hi) >> 1;
-    if (top[mid].score >= result.score) lo = mid + 1;
+    if (top[mid].score >= ranked.score) lo = mid + 1;
     else hi = mid;
   }
-  top.splice(lo, 0, result);
+  top.splice(lo, 0, ranked);
   if (top.length > limit) top.pop();
 }
 
@@ -195,23 +252,29 @@ export class PaletteSearch {
       this.lastTerms.every((old) => terms.some((term) => isSubsequence(old, term)));
     const pool = narrows ? this.lastMatches : this.prepared;
     const matches: Prepared[] = [];
-    const top: PaletteResult[] = [];
+    const top: Ranked[] = [];
     for (const entry of pool) {
       let possible = true;
       for (const term of terms) {
-        if (!isSubsequence(term, entry.all)) {
+        if (!mayMatch(term, entry)) {
           possible = false;
           break;
         }
       }
       if (!possible) continue;
-      const m = matchPrepared(terms, entry);
-      if (!m) continue;
+      const score = scorePrepared(terms, entry);
+      if (score === null) continue;
       matches.push(entry);
-      pushTop(top, { kind: 'request', request: entry.request, ...m }, REQUEST_LIMIT);
+      pushTop(top, { entry, score }, REQUEST_LIMIT);
     }
+    // Highlights only for the entries shown.
+    const shown: PaletteResult[] = top.map(({ entry }) => ({
+      kind: 'request',
+      request: entry.request,
+      ...matchPrepared(terms, entry)!,
+    }));
     this.lastTerms = terms;
     this.lastMatches = matches;
-    return { commandMode, hasQuery: true, results: [...top, ...plain.results] };
+    return { commandMode, hasQuery: true, results: [...shown, ...plain.results] };
   }
 }

@@ -4,18 +4,29 @@ export interface TermMatch {
   positions: number[];
 }
 
-const SEPARATORS = new Set([...'/-_.:?=&{}()[]']);
-
 function isUpper(ch: string): boolean {
   return ch !== ch.toLowerCase() && ch === ch.toUpperCase();
 }
 
+// ASCII characters after which a word starts: whitespace and the separators.
+const BREAKS_AFTER = new Uint8Array(128);
+for (const ch of '\t\n\v\f\r /-_.:?=&{}()[]') BREAKS_AFTER[ch.charCodeAt(0)] = 1;
+
+const isAsciiUpper = (code: number) => code >= 65 && code <= 90;
+
 /** Whether a word starts at position `i` of `text`. */
 export function isWordBoundary(text: string, i: number): boolean {
   if (i === 0) return true;
-  const before = text[i - 1];
-  if (/\s/.test(before) || SEPARATORS.has(before)) return true;
-  return isUpper(text[i]) && !isUpper(before);
+  // Searches call this for every candidate character: ASCII is answered without a regex.
+  const before = text.charCodeAt(i - 1);
+  const at = text.charCodeAt(i);
+  if (before < 128) {
+    if (BREAKS_AFTER[before]) return true;
+    if (at < 128) return isAsciiUpper(at) && !isAsciiUpper(before);
+  } else if (/\s/.test(text[i - 1])) {
+    return true;
+  }
+  return isUpper(text[i]) && !isUpper(text[i - 1]);
 }
 
 const ASCII = /^[\x00-\x7f]*$/;
@@ -46,18 +57,33 @@ export function matchTerm(term: string, text: string): TermMatch | null {
  * lower-cased form): what a search over many entries calls, having lowered each text once.
  */
 export function matchLowered(t: string, text: string, s: string): TermMatch | null {
+  const positions: number[] = [];
+  const score = scoreTerm(t, text, s, positions);
+  return score === null ? null : { score, positions };
+}
+
+/** The score alone of `matchLowered`, without collecting positions: for ranking many entries. */
+export function scoreLowered(t: string, text: string, s: string): number | null {
+  return scoreTerm(t, text, s, null);
+}
+
+function scoreTerm(t: string, text: string, s: string, positions: number[] | null): number | null {
   const at = s.indexOf(t);
   if (at >= 0) {
     let score = 100 + 4 * t.length - 0.2 * at;
     if (isWordBoundary(text, at)) score += 30;
     if (at === 0) score += 20;
-    return { score, positions: Array.from({ length: t.length }, (_, k) => at + k) };
+    if (positions) for (let k = 0; k < t.length; k++) positions.push(at + k);
+    return score;
   }
   let cursor = 0;
   let prev = -1;
   let score = 0;
-  const positions: number[] = [];
-  for (const ch of t) {
+  for (let k = 0; k < t.length;) {
+    // One code point at a time, as a for-of loop would, without its iterator.
+    const wide = (t.codePointAt(k) ?? 0) > 0xffff;
+    const ch = wide ? t.slice(k, k + 2) : t[k];
+    k += wide ? 2 : 1;
     let plain = -1;
     let boundary = -1;
     for (let j = s.indexOf(ch, cursor); j >= 0; j = s.indexOf(ch, j + 1)) {
@@ -74,11 +100,11 @@ export function matchLowered(t: string, text: string, s: string): TermMatch | nu
     if (prev >= 0 && take === prev + 1) score += 6;
     if (isWordBoundary(text, take)) score += 8;
     score -= 0.3 * Math.min(take - cursor, 10);
-    positions.push(take);
+    positions?.push(take);
     prev = take;
     cursor = take + 1;
   }
-  return { score, positions };
+  return score;
 }
 
 export interface WeightedField {
