@@ -5,9 +5,8 @@ import { safeFileName } from '../logic/search';
 import { sampleCollection, SAMPLE_NAME, type SeedNode } from '../logic/sample';
 import { descendantCount, type DropPlan } from '../logic/tree';
 import type { RequestData } from '../logic/types';
-import { guarded } from './conventions';
 import { tabsMoved, tabsRemoved, tabsRenamed, openRequest } from './tabLinks';
-import { confirm, prompt, toast, uiStore } from './ui';
+import { confirm, guarded, prompt, toast, uiStore } from './ui';
 import { subtreeIds, workspaceStore } from './workspace';
 
 // The collection tree's operations. Each asks the back end first and mirrors the answer into the

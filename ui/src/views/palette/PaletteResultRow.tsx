@@ -82,7 +82,7 @@ export const PaletteResultRow = memo(function PaletteResultRow({ result, index, 
       <div className="palette-row-title">
         <MarkedText text={command.title} positions={result.highlights} />
       </div>
-      {command.hint && <kbd className="palette-hint">{command.hint}</kbd>}
+      {command.hint && <kbd className="kbd palette-hint">{command.hint}</kbd>}
     </div>
   );
 });

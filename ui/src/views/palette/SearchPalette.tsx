@@ -186,18 +186,18 @@ function PaletteBox() {
         </div>
         <div className="palette-hints" aria-hidden="true">
           <span>
-            <kbd>↑</kbd>
-            <kbd>↓</kbd> {t('move')}
+            <kbd className="kbd">↑</kbd>
+            <kbd className="kbd">↓</kbd> {t('move')}
           </span>
           <span>
-            <kbd>↵</kbd> {t('open')}
+            <kbd className="kbd">↵</kbd> {t('open')}
           </span>
           <span>
-            <kbd>{modifierText()}</kbd>
-            <kbd>↵</kbd> {t('open in a new tab')}
+            <kbd className="kbd">{modifierText()}</kbd>
+            <kbd className="kbd">↵</kbd> {t('open in a new tab')}
           </span>
           <span>
-            <kbd>esc</kbd> {t('close')}
+            <kbd className="kbd">esc</kbd> {t('close')}
           </span>
         </div>
       </div>

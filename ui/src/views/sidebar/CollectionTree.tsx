@@ -12,7 +12,7 @@ import {
   type DropPosition,
   type TreeRow,
 } from '../../logic/tree';
-import { openMenu } from '../../stores/conventions';
+import { openMenu } from '../../stores/ui';
 import { activeNodeOf, openCollection, openFolder, openRequest } from '../../stores/tabLinks';
 import { useTabs } from '../../stores/tabs';
 import { applyDrop, deleteNode, newRequest } from '../../stores/treeOps';

@@ -13,7 +13,7 @@ export function SearchButton() {
     >
       <Search size={14} aria-hidden="true" />
       <span className="sidebar-search-label">{t('Search requests')}</span>
-      <kbd>{shortcutText('search')}</kbd>
+      <kbd className="kbd">{shortcutText('search')}</kbd>
     </button>
   );
 }

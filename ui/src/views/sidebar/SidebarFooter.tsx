@@ -25,7 +25,7 @@ export function SidebarFooter() {
       </span>
       <button
         type="button"
-        className="icon-button"
+        className="icon-btn"
         aria-label={t('Settings')}
         title={tip}
         onClick={() => uiStore.getState().set({ settingsOpen: true })}

@@ -1,10 +1,9 @@
-import { Download, Plus } from 'lucide-react';
+import { Download, FilePlus, Layers, Library, Plus } from 'lucide-react';
 import { api } from '../../adapter';
 import { t } from '../../i18n';
 import { runCommand } from '../../logic/commands';
 import { shortcutText } from '../../logic/shortcuts';
-import { openMenu } from '../../stores/conventions';
-import { uiStore } from '../../stores/ui';
+import { openMenu, uiStore } from '../../stores/ui';
 import { PreviewTrafficLights } from '../frame/PreviewTrafficLights';
 
 function openNewMenu(e: React.MouseEvent<HTMLButtonElement>) {
@@ -13,19 +12,19 @@ function openNewMenu(e: React.MouseEvent<HTMLButtonElement>) {
     [
       {
         label: t('New request'),
-        icon: 'file-plus',
+        icon: FilePlus,
         shortcut: shortcutText('new_request'),
         onSelect: () => runCommand('new_request'),
       },
       {
         label: t('New collection'),
-        icon: 'library',
+        icon: Library,
         shortcut: shortcutText('new_collection'),
         onSelect: () => runCommand('new_collection'),
       },
       {
         label: t('New environment'),
-        icon: 'layers',
+        icon: Layers,
         onSelect: () => runCommand('new_environment'),
       },
     ],
@@ -40,13 +39,18 @@ export function SidebarHead() {
     <div className="sidebar-head drag-region">
       {!api().isDesktop && <PreviewTrafficLights />}
       <div className="sidebar-head-actions">
-        <button type="button" className="sidebar-new" aria-haspopup="menu" onClick={openNewMenu}>
+        <button
+          type="button"
+          className="btn sm sidebar-new"
+          aria-haspopup="menu"
+          onClick={openNewMenu}
+        >
           <Plus size={14} aria-hidden="true" />
           <span>{t('New')}</span>
         </button>
         <button
           type="button"
-          className="icon-button"
+          className="icon-btn"
           aria-label={t('Import from Postman')}
           title={importTip}
           onClick={() => uiStore.getState().set({ importOpen: true })}

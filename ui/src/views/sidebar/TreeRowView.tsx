@@ -80,7 +80,7 @@ export const TreeRowView = memo(function TreeRowView({
           {container && (
             <button
               type="button"
-              className="icon-button tree-action"
+              className="icon-btn sm tree-action"
               data-action="add-request"
               aria-label={t('Add request')}
               title={t('Add request')}
@@ -91,7 +91,7 @@ export const TreeRowView = memo(function TreeRowView({
           )}
           <button
             type="button"
-            className="icon-button tree-action"
+            className="icon-btn sm tree-action"
             data-action="more"
             aria-label={t('More')}
             title={t('More')}

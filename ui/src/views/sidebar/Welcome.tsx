@@ -29,18 +29,18 @@ export function Welcome() {
       <div className="welcome-actions">
         <button
           type="button"
-          className="button button-primary"
+          className="btn primary"
           onClick={() => uiStore.getState().set({ importOpen: true })}
         >
           <Download size={15} aria-hidden="true" />
           {t('Import from Postman')}
         </button>
-        <button type="button" className="button" onClick={() => runCommand('new_request')}>
+        <button type="button" className="btn" onClick={() => runCommand('new_request')}>
           <FilePlus size={15} aria-hidden="true" />
           {t('New request')}
         </button>
         {!sampleExists && (
-          <button type="button" className="button" onClick={() => void createSample()}>
+          <button type="button" className="btn" onClick={() => void createSample()}>
             <Sparkles size={15} aria-hidden="true" />
             {anyCollection ? t('Add the sample collection') : t('Try the sample collection')}
           </button>
@@ -49,7 +49,7 @@ export function Welcome() {
       <ul className="welcome-hints">
         {HINTS.map((h) => (
           <li key={h.command}>
-            <kbd>{shortcutText(h.command)}</kbd>
+            <kbd className="kbd">{shortcutText(h.command)}</kbd>
             <span>{t(h.label)}</span>
           </li>
         ))}

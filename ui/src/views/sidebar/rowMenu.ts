@@ -1,3 +1,16 @@
+import {
+  Braces,
+  CircleHelp,
+  Copy,
+  Download,
+  ExternalLink,
+  FilePlus,
+  FolderPlus,
+  Pencil,
+  SquarePen,
+  Terminal,
+  Trash2,
+} from 'lucide-react';
 import { t } from '../../i18n';
 import type { TreeRow } from '../../logic/tree';
 import type { MenuItem } from '../../stores/ui';
@@ -21,7 +34,7 @@ const separator: MenuItem = { kind: 'separator' };
 
 const rename = (id: string): MenuItem => ({
   label: t('Rename'),
-  icon: 'pencil',
+  icon: Pencil,
   shortcut: 'F2',
   onSelect: () => workspaceStore.getState().startRename(id),
 });
@@ -30,26 +43,26 @@ const rename = (id: string): MenuItem => ({
 export function rowMenu(row: TreeRow): MenuItem[] {
   if (row.type === 'collection') {
     return [
-      { label: t('Add request'), icon: 'file-plus', onSelect: () => void newRequest(row.id, null) },
-      { label: t('Add folder'), icon: 'folder-plus', onSelect: () => void newFolder(row.id, null) },
+      { label: t('Add request'), icon: FilePlus, onSelect: () => void newRequest(row.id, null) },
+      { label: t('Add folder'), icon: FolderPlus, onSelect: () => void newFolder(row.id, null) },
       separator,
-      { label: t('Edit collection'), icon: 'square-pen', onSelect: () => openCollection(row.id) },
+      { label: t('Edit collection'), icon: SquarePen, onSelect: () => openCollection(row.id) },
       {
         label: t('Variables'),
-        icon: 'braces',
+        icon: Braces,
         onSelect: () => openCollection(row.id, 'variables'),
       },
       {
         label: t('Undefined variables…'),
-        icon: 'circle-help',
+        icon: CircleHelp,
         onSelect: () => checkUndefinedVariables(row.id),
       },
       rename(row.id),
-      { label: t('Export…'), icon: 'download', onSelect: () => void exportCollection(row.id) },
+      { label: t('Export…'), icon: Download, onSelect: () => void exportCollection(row.id) },
       separator,
       {
         label: t('Delete'),
-        icon: 'trash',
+        icon: Trash2,
         danger: true,
         onSelect: () => void deleteNode('collection', row.id),
       },
@@ -59,22 +72,22 @@ export function rowMenu(row: TreeRow): MenuItem[] {
     return [
       {
         label: t('Add request'),
-        icon: 'file-plus',
+        icon: FilePlus,
         onSelect: () => void newRequest(row.collectionId, row.id),
       },
       {
         label: t('Add folder'),
-        icon: 'folder-plus',
+        icon: FolderPlus,
         onSelect: () => void newFolder(row.collectionId, row.id),
       },
       separator,
-      { label: t('Edit folder'), icon: 'square-pen', onSelect: () => openFolder(row.id) },
+      { label: t('Edit folder'), icon: SquarePen, onSelect: () => openFolder(row.id) },
       rename(row.id),
-      { label: t('Duplicate'), icon: 'copy', onSelect: () => void duplicateItem(row.id) },
+      { label: t('Duplicate'), icon: Copy, onSelect: () => void duplicateItem(row.id) },
       separator,
       {
         label: t('Delete'),
-        icon: 'trash',
+        icon: Trash2,
         danger: true,
         onSelect: () => void deleteNode('item', row.id),
       },
@@ -83,16 +96,16 @@ export function rowMenu(row: TreeRow): MenuItem[] {
   return [
     {
       label: t('Open in a new tab'),
-      icon: 'external-link',
+      icon: ExternalLink,
       onSelect: () => openRequest(row.id, false),
     },
     rename(row.id),
-    { label: t('Duplicate'), icon: 'copy', onSelect: () => void duplicateItem(row.id) },
-    { label: t('Copy as cURL'), icon: 'terminal', onSelect: () => void copySavedAsCurl(row.id) },
+    { label: t('Duplicate'), icon: Copy, onSelect: () => void duplicateItem(row.id) },
+    { label: t('Copy as cURL'), icon: Terminal, onSelect: () => void copySavedAsCurl(row.id) },
     separator,
     {
       label: t('Delete'),
-      icon: 'trash',
+      icon: Trash2,
       danger: true,
       onSelect: () => void deleteNode('item', row.id),
     },
