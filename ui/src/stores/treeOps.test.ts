@@ -291,9 +291,12 @@ describe('sample collection', () => {
     const save = calls.find((c) => c[0] === 'saveFolder')!;
     expect(save[3]).toMatchObject({ auth: { type: 'bearer', bearerToken: '{{token}}' } });
     expect(workspaceStore.getState().expanded.cs).toBe(true);
+    // The notification names the send keys as the platform writes them.
     expect(uiStore.getState().toasts.at(-1)).toMatchObject({
       kind: 'success',
-      text: 'The sample collection is ready: open a request and press ⌘↵',
+      text: expect.stringMatching(
+        /^The sample collection is ready: open a request and press (⌘|Ctrl\+)↵$/,
+      ),
     });
   });
 
