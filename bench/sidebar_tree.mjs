@@ -32,13 +32,20 @@ function collectionFile(dir) {
       const word = words[n % words.length];
       requests.push({
         name: `${verbs[n % verbs.length]} ${word} ${n}`,
-        request: { method: methods[n % methods.length], url: `http://127.0.0.1:9/api/${word}s/${n}`, header: [] },
+        request: {
+          method: methods[n % methods.length],
+          url: `http://127.0.0.1:9/api/${word}s/${n}`,
+          header: [],
+        },
       });
     }
     item.push({ name: `Area ${f}`, item: requests });
   }
   const doc = {
-    info: { name: 'Large', schema: 'https://schema.getpostman.com/json/collection/v2.1.0/collection.json' },
+    info: {
+      name: 'Large',
+      schema: 'https://schema.getpostman.com/json/collection/v2.1.0/collection.json',
+    },
     item,
   };
   const file = join(dir, 'large.postman_collection.json');
@@ -92,24 +99,34 @@ async function main() {
     await page.addInitScript(pageInstruments);
 
     // 1. Boot with the collection open (folders closed).
-    await server.ipc('kv_set', { key: 'ui', value: JSON.stringify({ expanded: { [collection.id]: true }, section: 'collections' }) });
+    await server.ipc('kv_set', {
+      key: 'ui',
+      value: JSON.stringify({ expanded: { [collection.id]: true }, section: 'collections' }),
+    });
     const boots = [];
     for (let run = 0; run < 3; run++) {
       await page.goto(server.url);
       await page.waitForFunction(() => window.__treeShown !== null, null, { timeout: 120_000 });
       boots.push(await page.evaluate(() => window.__treeShown));
     }
-    console.log(`tree on screen after boot: median ${fmt(median(boots))} (runs ${boots.map(fmt).join(', ')})`);
+    console.log(
+      `tree on screen after boot: median ${fmt(median(boots))} (runs ${boots.map(fmt).join(', ')})`,
+    );
 
     // 2. Expanding a folder of 10,000 requests, each of three folders once.
     const expands = [];
     for (const folder of folders.slice(0, 3)) {
       const ms = await page.evaluate(async (name) => {
-        const row = [...document.querySelectorAll('.tree-row')].find((r) => r.querySelector('.tree-name')?.title === name);
+        const row = [...document.querySelectorAll('.tree-row')].find(
+          (r) => r.querySelector('.tree-name')?.title === name,
+        );
         const start = performance.now();
         row.click();
         await new Promise((resolve) => {
-          const check = () => (row.isConnected && row.getAttribute('aria-expanded') === 'true' ? resolve() : requestAnimationFrame(check));
+          const check = () =>
+            row.isConnected && row.getAttribute('aria-expanded') === 'true'
+              ? resolve()
+              : requestAnimationFrame(check);
           check();
         });
         await window.__nextFrame();
@@ -121,12 +138,17 @@ async function main() {
       expands.push(ms);
     }
     const expandWorst = Math.max(...expands);
-    console.log(`expand a folder of ${PER_FOLDER} requests: worst ${fmt(expandWorst)} (runs ${expands.map(fmt).join(', ')}; target < 100 ms: ${verdict(expandWorst < 100)})`);
+    console.log(
+      `expand a folder of ${PER_FOLDER} requests: worst ${fmt(expandWorst)} (runs ${expands.map(fmt).join(', ')}; target < 100 ms: ${verdict(expandWorst < 100)})`,
+    );
 
     // 3. Scrolling the whole expanded tree from top to bottom.
     const expanded = { [collection.id]: true };
     for (const f of folders) expanded[f.id] = true;
-    await server.ipc('kv_set', { key: 'ui', value: JSON.stringify({ expanded, section: 'collections' }) });
+    await server.ipc('kv_set', {
+      key: 'ui',
+      value: JSON.stringify({ expanded, section: 'collections' }),
+    });
     await page.goto(server.url);
     await page.waitForFunction(() => window.__treeShown !== null, null, { timeout: 120_000 });
     const scroll = await page.evaluate(async () => {
@@ -142,7 +164,9 @@ async function main() {
         worst = Math.max(worst, performance.now() - start);
         steps++;
       }
-      const last = [...document.querySelectorAll('.tree-row .tree-name')].map((n) => n.title).at(-1);
+      const last = [...document.querySelectorAll('.tree-row .tree-name')]
+        .map((n) => n.title)
+        .at(-1);
       return { worst, steps, longTasks: window.__longTasks, last, height: tree.scrollHeight };
     });
     const longest = Math.max(0, ...scroll.longTasks);
