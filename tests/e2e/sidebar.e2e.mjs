@@ -2,6 +2,7 @@ import { existsSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { check, checkEqual, test } from './harness.mjs';
+import { SCREENS_DIR, shoot } from './shoot.mjs';
 
 // Journeys through the collection tree, its drag and drop, its menus, the palette and the
 // welcome view. The workspace is built through the commands; nothing here sends a request.
@@ -365,4 +366,58 @@ test('sidebar: with no collection the welcome view offers to try the sample', as
     '0 collections · 0 requests',
     'counts',
   );
+});
+
+test('sidebar: screenshots of the tree, a row menu, a drag and the palette', async (t) => {
+  const ids = await build(t.server, {
+    'Shop API': [
+      { Catalogue: ['List products', 'Get product', 'Search products'] },
+      { Orders: ['Create order', 'Cancel order'] },
+      'Health',
+    ],
+    'Users service': ['List users', { Admin: ['Reset password'] }],
+  });
+  await t.server.ipc('kv_set', {
+    key: 'ui',
+    value: JSON.stringify({ expanded: { [ids['Shop API']]: true, [ids.Catalogue]: true } }),
+  });
+  const page = await t.newPage({ viewport: { width: 1200, height: 720 } });
+  await t.openApp(page);
+  await page.waitForSelector('.tree-row');
+  await row(page, 'Get product').click();
+  await shoot(page, 'sidebar-tree');
+
+  await row(page, 'Catalogue').click({ button: 'right' });
+  await page.getByRole('menuitem', { name: 'Rename' }).waitFor();
+  await shoot(page, 'sidebar-menu');
+  await page.keyboard.press('Escape');
+
+  await page.getByRole('button', { name: /Search requests/ }).click();
+  await page.getByRole('combobox', { name: 'Search' }).fill('prod');
+  await page.locator('.palette-row').first().waitFor();
+  await shoot(page, 'sidebar-palette');
+  await page.keyboard.press('Escape');
+
+  // A drag lives in the tree's own state, which a change of language rebuilds: each look gets
+  // a drag of its own.
+  for (const theme of ['light', 'dark']) {
+    for (const language of ['en', 'ru']) {
+      await page.evaluate(
+        ([theme, language]) => window.__qd.stores.settings.setState({ theme, language }),
+        [theme, language],
+      );
+      await page.waitForFunction(
+        ([theme, language]) =>
+          document.documentElement.dataset.theme === theme &&
+          document.documentElement.lang === language,
+        [theme, language],
+      );
+      checkEqual(await dragOver(page, 'Health', 'Orders', 0.5), 'inside:Orders', 'drag marker');
+      await page.screenshot({ path: join(SCREENS_DIR, `sidebar-drag-${theme}-${language}.png`) });
+      await page.mouse.move(5, 5);
+      await page.mouse.up();
+      await page.waitForFunction(() => !document.querySelector('.drop-inside'));
+    }
+  }
+  checkEqual(t.errors(page), [], 'console errors');
 });
