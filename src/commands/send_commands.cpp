@@ -1,9 +1,7 @@
-#include <cerrno>
-#include <cstdio>
-
 #include "commands/app_state.h"
 #include "commands/command_table.h"
 #include "db/documents/request_data.h"
+#include "export/export_file.h"
 #include "http/cookie_jar.h"
 #include "http/history_store.h"
 #include "http/http_request.h"
@@ -176,16 +174,9 @@ CommandOutput responseBodyCommand(const Json& args, AppState& state) {
 
 CommandOutput saveResponseBodyCommand(const Json& args, AppState& state) {
   SharedBody body = findBody(args, state);
-  std::string path = args["path"].get<std::string>();
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (file == nullptr) throw AppError::io(errno);
-  bool written = std::fwrite(body->data(), 1, body->size(), file) == body->size();
-  int writeError = errno;
-  if (std::fclose(file) != 0 && written) {
-    written = false;
-    writeError = errno;
-  }
-  if (!written) throw AppError::io(writeError);
+  // Written beside the target and renamed over it, as an export is: a failed write leaves the
+  // user's existing file as it was.
+  writeExportFile(args["path"].get<std::string>(), *body);
   return Json(nullptr);
 }
 

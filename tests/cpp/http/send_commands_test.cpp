@@ -6,6 +6,10 @@
 #include <future>
 #include <sstream>
 
+#include <sys/resource.h>
+
+#include <csignal>
+
 #include "support/closed_port.h"
 #include "support/gate.h"
 #include "support/loopback_server.h"
@@ -241,6 +245,36 @@ TEST_F(SendCommandsTest, SaveResponseBodyWritesTheRawBytes) {
             "No such file or directory (os error 2)");
   EXPECT_EQ(app.fails("save_response_body", {{"execId", "unknown"}, {"path", path}}),
             "Not found: response body");
+}
+
+// A write that fails half-way (here: a file size limit smaller than the body) must leave the
+// file that was there before as it was, and no temporary file beside it.
+TEST_F(SendCommandsTest, FailedSaveLeavesTheOldFileIntact) {
+  app.ok("send_request", sendArgs(server.url("/bytes?n=100000"), "large"));
+  test::TempDir dir;
+  std::string path = dir.file("kept.txt");
+  std::ofstream(path) << "the user's own file";
+
+  auto previous = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit saved{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+  rlimit small = saved;
+  small.rlim_cur = 4096;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  Json error = app.fails("save_response_body", {{"execId", "large"}, {"path", path}});
+  setrlimit(RLIMIT_FSIZE, &saved);
+  std::signal(SIGXFSZ, previous);
+
+  EXPECT_EQ(error, "File too large (os error 27)");
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  EXPECT_EQ(text.str(), "the user's own file");
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+    names.push_back(entry.path().filename().string());
+  }
+  EXPECT_EQ(names, std::vector<std::string>{"kept.txt"});
 }
 
 }  // namespace
