@@ -10,7 +10,7 @@ const SECTIONS: [string, number][] = [
   ['common', 31],
   ['cookies', 25],
   ['dialogs', 73],
-  ['request', 116],
+  ['request', 119],
   ['response', 59],
   ['settings', 34],
   ['sidebar', 79],
@@ -65,7 +65,7 @@ describe('Russian dictionary structure', () => {
       expect(Object.keys(sections[name]), name).toHaveLength(count);
     }
     const shipped = entries.filter((e) => SECTIONS.some(([name]) => name === e.section));
-    expect(shipped).toHaveLength(512);
+    expect(shipped).toHaveLength(515);
   });
 
   it('holds no key in two sections', () => {

@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
-import { generateCurl, looksLikeCurl, parseCurl } from './curl';
+import { generateCurl, looksLikeCurl, parseCurl, parseCurlCommand } from './curl';
 import { defaultBody, row } from './documents';
-import { splitWords } from './shellWords';
+import { splitCommand, splitWords } from './shellWords';
 import type { HttpRequest, OutBody } from './types';
 
 const U = 'https://api.test/v1/items';
@@ -33,7 +33,7 @@ describe('splitting words', () => {
     [`curl 'a b' "c d" e\\ f`, ['a b', 'c d', 'e f']],
     [`curl '' "" x`, ['', '', 'x']],
     [`curl 'it'\\''s'`, ["it's"]],
-    [`curl $'a\\nb\\t\\x41\\u00e9\\q\\'\\\\'`, ["a\nb\tAéq'\\"]],
+    [`curl $'a\\nb\\t\\x41\\u00e9\\q\\'\\\\'`, ["a\nb\tAé\\q'\\"]],
     [`curl "a \\"q\\" \\$HOME \\\` \\\\ \\n"`, ['a "q" $HOME ` \\ \\n']],
     [`curl 'unterminated text`, ['unterminated text']],
     [`curl a'b'"c"$'d'`, ['abcd']],
@@ -72,9 +72,10 @@ describe('parsing curl', () => {
   it('puts data into the query with -G', () => {
     const r = parse(`curl -G ${U} -d q=1 --data-urlencode 'n=a b'`);
     expect(r.method).toBe('GET');
-    expect(r.url).toBe(`${U}?q=1&n=a%20b`);
+    // Encoded the way curl encodes it: a space is "+".
+    expect(r.url).toBe(`${U}?q=1&n=a+b`);
     expect(r.body.mode).toBe('none');
-    expect(r.params).toEqual([row('q', '1'), row('n', 'a%20b')]);
+    expect(r.params).toEqual([row('q', '1'), row('n', 'a+b')]);
     expect(parse(`curl -G '${U}?x=0' -d q=1`).url).toBe(`${U}?x=0&q=1`);
   });
 
@@ -158,9 +159,17 @@ describe('parsing curl', () => {
   it('marks --json bodies and adds the content type once', () => {
     const r = parse(`curl ${U} --json '{"x":1}'`);
     expect(r.body).toMatchObject({ mode: 'raw', language: 'json' });
-    expect(r.headers).toEqual([row('Content-Type', 'application/json')]);
-    const own = parse(`curl ${U} --json '[1]' -H 'content-type: application/vnd+json'`);
-    expect(own.headers).toEqual([row('content-type', 'application/vnd+json')]);
+    expect(r.headers).toEqual([
+      row('Content-Type', 'application/json'),
+      row('Accept', 'application/json'),
+    ]);
+    const own = parse(
+      `curl ${U} --json '[1]' -H 'content-type: application/vnd+json' -H 'accept: */*'`,
+    );
+    expect(own.headers).toEqual([
+      row('content-type', 'application/vnd+json'),
+      row('accept', '*/*'),
+    ]);
   });
 
   it.each([
@@ -233,6 +242,155 @@ describe('parsing curl', () => {
     expect(r.auth.type).toBe('inherit');
   });
 });
+
+describe('commands as people paste them', () => {
+  it.each([
+    [`curl --trace-ascii log.txt ${U}`, U],
+    [`curl --capath /etc/ssl/certs ${U} --compressed`, U],
+    [`curl -D headers.txt -C - -Y 100 -y 5 ${U}`, U],
+    [`curl --cert-type PEM --proxy-header 'A: b' --noproxy '*' ${U}`, U],
+    [`curl -sSD- ${U}`, U],
+    [`curl -x http://proxy:3128 --preproxy socks5://p ${U}`, U],
+    [`curl --url-query a=b ${U}`, `${U}?a=b`],
+  ])('%s skips what the request does not use', (cmd, url) => {
+    const r = parse(cmd);
+    expect(r.url).toBe(url);
+    expect(r.headers).toEqual([]);
+    expect(r.body.mode).toBe('none');
+  });
+
+  it.each([
+    ['a=b c', `${U}?a=b+c`],
+    ['=x&y', `${U}?x%26y`],
+    ['plain text', `${U}?plain+text`],
+    ['+as%20is&z', `${U}?as%20is&z`],
+    ["n=é'*", `${U}?n=%C3%A9%27%2A`],
+  ])('--url-query %j', (value, url) => {
+    const r = parse(`curl ${U} --url-query ${shellQuoteForTest(value)}`);
+    expect(r.url).toBe(url);
+    expect(r.params.length).toBeGreaterThan(0);
+  });
+
+  it('adds --url-query pieces to an existing query, before the fragment', () => {
+    const got = parseCurlCommand(
+      `curl 'https://h.test/p?x=1#top' --url-query a=1 --url-query n@names.txt --url-query b=2`,
+    )!;
+    expect(got.request.url).toBe('https://h.test/p?x=1&a=1&b=2#top');
+    expect(got.warnings.map((w) => w.params)).toEqual([{ option: '--url-query n@names.txt' }]);
+  });
+
+  it.each([
+    ['--digest', 'digest'],
+    ['--ntlm', 'ntlm'],
+    ['--negotiate', 'negotiate'],
+    ['--anyauth', 'anyauth'],
+    ['--aws-sigv4 aws:amz:eu-west-1:s3', 'aws-sigv4'],
+    ['--basic --digest', 'digest'],
+    ['--digest --basic', 'digest'],
+  ])('-u with %s is not sent as Basic auth', (options, option) => {
+    const got = parseCurlCommand(`curl ${options} -u 'ann:pa ss:x' ${U}`)!;
+    expect(got.request.auth.type).toBe('none');
+    expect(got.warnings).toHaveLength(1);
+    expect(got.warnings[0].params).toEqual({ option, user: 'ann', password: 'pa ss:x' });
+    expect(got.request.description).toBe(got.warnings[0].text);
+    expect(got.request.description).toContain('pa ss:x');
+  });
+
+  it('keeps Basic auth for -u alone and with --basic', () => {
+    for (const cmd of [`curl -u a:b ${U}`, `curl --basic -u a:b ${U}`]) {
+      const got = parseCurlCommand(cmd)!;
+      expect(got.request.auth).toMatchObject({
+        type: 'basic',
+        basicUsername: 'a',
+        basicPassword: 'b',
+      });
+      expect(got.warnings).toEqual([]);
+      expect(got.request.description).toBe('');
+    }
+  });
+
+  it('joins repeated --json values with nothing and -d pieces with "&"', () => {
+    expect(parse(`curl ${U} --json '{"a":' --json '1}'`).body.raw).toBe('{"a":1}');
+    expect(parse(`curl ${U} -d a=1 --json '{"b":2}' -d c=3`).body.raw).toBe('a=1{"b":2}&c=3');
+  });
+
+  it.each([
+    [`curl --url '' `, null],
+    [`curl -X GET --url`, null],
+    [`curl --url ''`, null],
+    [`curl --url '' ${U}`, U],
+    [`curl ${U} --url ''`, U],
+  ])('%s names the URL %s', (cmd, url) => {
+    expect(parseCurl(cmd)?.url ?? null).toBe(url);
+  });
+
+  it.each([
+    ['curl "a\\\nb" c', ['ab', 'c']],
+    ['curl "a\\\r\nb"', ['ab']],
+    ["curl 'a\\\nb'", ['a\\\nb']],
+    ["curl $'a\\qb\\z'", ['a\\qb\\z']],
+    ["curl $'a\\0b'c", ['ac']],
+    ["curl $'\\101\\x41\\u00e9\\U0001F600\\e'", ['AAé😀\x1b']],
+    ['curl a#b "#c" \\#d', ['a#b', '#c', '#d']],
+  ])('shell word rules: %j', (cmd, words) => {
+    expect(splitWords(cmd).slice(1)).toEqual(words);
+  });
+
+  it.each([
+    [`curl ${U} -H 'A: b'; echo done`, ';', 'echo done'],
+    [`curl ${U} -H 'A: b' && echo ok`, '&&', 'echo ok'],
+    [`curl ${U} -H 'A: b' || echo failed`, '||', 'echo failed'],
+    [`curl ${U} -H 'A: b' | jq .`, '|', 'jq .'],
+    [`curl ${U} -H 'A: b'&`, '&', ''],
+    [`curl ${U} -H 'A: b' # a comment -d x=1\n-d y=2`, '#', '-d y=2'],
+  ])('%j ends at %s', (cmd, operator, rest) => {
+    const split = splitCommand(cmd);
+    expect(split.endedBy).toBe(operator);
+    expect(split.rest).toBe(rest);
+    const got = parseCurlCommand(cmd)!;
+    expect(got.request.headers).toEqual([row('A', 'b')]);
+    expect(got.request.body.mode).toBe('none');
+    expect(got.warnings.map((w) => w.params)).toEqual([{ operator }]);
+  });
+
+  it('reads quoted operators and a trailing comment as part of the command', () => {
+    const got = parseCurlCommand(`curl '${U}?a=1&b=2' -H "X: a;b|c" \\\n  -d 'x' # trailing`)!;
+    expect(got.request.url).toBe(`${U}?a=1&b=2`);
+    expect(got.request.headers).toEqual([row('X', 'a;b|c')]);
+    expect(got.warnings).toEqual([]);
+  });
+
+  it('decodes URL-encoded keys like values', () => {
+    const r = parse(`curl ${U} -d 'key+with+space=1&caf%C3%A9=a+b'`);
+    expect(r.body.urlencoded).toEqual([row('key with space', '1'), row('café', 'a b')]);
+  });
+
+  it('reads ";type=" and quoting of form text fields as curl does', () => {
+    const r = parse(
+      `curl ${U} -F 'j={"a":1};type=application/json' -F 'q="x;y";type=text/x' ` +
+        `-F 'cut=a;b' -F 'c=v;type=text/plain; charset=utf-8' -F 'f=@"/tmp/a;b.png";type=image/png'`,
+    );
+    expect(
+      r.body.formdata.map((f) => [f.key, f.kind, f.value, f.files, f.contentType ?? '']),
+    ).toEqual([
+      ['j', 'text', '{"a":1}', [], 'application/json'],
+      ['q', 'text', 'x;y', [], 'text/x'],
+      ['cut', 'text', 'a', [], ''],
+      ['c', 'text', 'v', [], 'text/plain; charset=utf-8'],
+      ['f', 'file', '', ['/tmp/a;b.png'], 'image/png'],
+    ]);
+  });
+
+  it('keeps the method upper-cased and both the -b cookie and the Cookie header', () => {
+    const r = parse(`curl -X patch ${U} -b 'a=1' -H 'Cookie: b=2'`);
+    expect(r.method).toBe('PATCH');
+    expect(r.headers).toEqual([row('Cookie', 'a=1'), row('Cookie', 'b=2')]);
+  });
+});
+
+function shellQuoteForTest(text: string): string {
+  return "'" + text.replace(/'/g, "'\\''") + "'";
+}
 
 describe('generating curl', () => {
   const req = (

@@ -1,81 +1,44 @@
+import { t, type Params } from '../i18n';
+import { CURL_SHORT_OPTIONS, CURL_VALUE_OPTIONS } from './curlOptions';
 import { defaultAuth, defaultBody, defaultRequest, row } from './documents';
 import { rowsFromUrl, pathVariablesFromUrl } from './params';
-import { shellQuote, splitWords } from './shellWords';
+import { shellQuote, splitCommand } from './shellWords';
 import type { Body, FormField, HttpRequest, KeyValue, RequestData, RequestSettings } from './types';
-import { encodeComponent } from './url';
 
 /** True when the text is a curl command line (as pasted into the URL field). */
 export function looksLikeCurl(text: string): boolean {
   return /^\s*curl(?:\.[eE][xX][eE])?\s/.test(text);
 }
 
-// Short options that consume a value (the next word or the rest of their own word).
-const VALUE_LETTERS = new Set('XHdFuAebomwxcTErUK');
+/** Something of the pasted command the request could not take, to be shown on paste. */
+export interface CurlWarning {
+  key: string;
+  params?: Params;
+  text: string;
+}
 
-// Options known to take a value that the request does not use.
-const SKIPPED_WITH_VALUE = new Set([
-  '-o',
-  '--output',
-  '-m',
-  '--max-time',
-  '--connect-timeout',
-  '-w',
-  '--write-out',
-  '-x',
-  '--proxy',
-  '--retry',
-  '-c',
-  '--cookie-jar',
-  '-T',
-  '--upload-file',
-  '-E',
-  '--cert',
-  '--key',
-  '--cacert',
-  '-r',
-  '--range',
-  '--resolve',
-  '--limit-rate',
-  '-U',
-  '--proxy-user',
-  '-K',
-  '--config',
-]);
+export interface ParsedCurl {
+  request: RequestData;
+  warnings: CurlWarning[];
+}
 
-const LONG_WITH_VALUE = new Set([
-  '--request',
-  '--header',
-  '--data',
-  '--data-ascii',
-  '--data-binary',
-  '--data-raw',
-  '--json',
-  '--data-urlencode',
-  '--form',
-  '--form-string',
-  '--user',
-  '--user-agent',
-  '--referer',
-  '--cookie',
-  '--url',
-]);
-
-const isLetter = (c: string) => /^[A-Za-z]$/.test(c);
+const takesValueLetter = (c: string) =>
+  Object.hasOwn(CURL_SHORT_OPTIONS, c) && CURL_VALUE_OPTIONS.has(CURL_SHORT_OPTIONS[c]);
 
 /**
- * Expands a cluster of short options: -XPOST is -X POST, -sSLk is -s -S -L -k, -sH'A: b' is
- * -s -H 'A: b'. A value-taking letter directly followed by its value (-d@file) is split too.
+ * The options of one word, by long name: "--header" is ["--header"], -XPOST is ["--request",
+ * "POST"], -sSLk is four options, -sH'A: b' is ["--silent", "--header", "A: b"]. A letter that is
+ * no curl option stays as written and is ignored.
  */
-function expandCluster(word: string): string[] {
-  if (!word.startsWith('-') || word.startsWith('--') || word.length < 3) return [word];
-  const first = word[1];
-  if (VALUE_LETTERS.has(first)) return ['-' + first, word.slice(2)];
-  if (!isLetter(first) || !isLetter(word[2])) return [word];
+function expandWord(word: string): string[] {
+  if (word.startsWith('--') || !word.startsWith('-') || word.length < 2) return [word];
   const out: string[] = [];
   for (let i = 1; i < word.length; i++) {
     const letter = word[i];
-    out.push('-' + letter);
-    if (VALUE_LETTERS.has(letter)) {
+    out.push(
+      Object.hasOwn(CURL_SHORT_OPTIONS, letter) ? '--' + CURL_SHORT_OPTIONS[letter] : '-' + letter,
+    );
+    if (takesValueLetter(letter)) {
       if (i + 1 < word.length) out.push(word.slice(i + 1));
       break;
     }
@@ -84,12 +47,7 @@ function expandCluster(word: string): string[] {
 }
 
 function takesValue(option: string): boolean {
-  if (SKIPPED_WITH_VALUE.has(option) || LONG_WITH_VALUE.has(option)) return true;
-  return option.length === 2 && option[0] === '-' && VALUE_LETTERS.has(option[1]);
-}
-
-function stripQuotes(text: string): string {
-  return text.length >= 2 && text.startsWith('"') && text.endsWith('"') ? text.slice(1, -1) : text;
+  return option.startsWith('--') && CURL_VALUE_OPTIONS.has(option.slice(2));
 }
 
 function splitPair(text: string): [string, string] {
@@ -106,26 +64,88 @@ function decodeFormValue(value: string): string {
   }
 }
 
+// What curl's --data-urlencode and --url-query make of a value: unreserved characters stay, a
+// space becomes "+", every other byte is percent-encoded.
+function curlEncode(text: string): string {
+  let out = '';
+  for (const byte of new TextEncoder().encode(text)) {
+    const c = String.fromCharCode(byte);
+    if (/[A-Za-z0-9\-._~]/.test(c)) out += c;
+    else if (c === ' ') out += '+';
+    else out += '%' + byte.toString(16).toUpperCase().padStart(2, '0');
+  }
+  return out;
+}
+
 const FORM_PAIRS = /^[^=&\s]+=[^&]*(?:&[^=&\s]+=[^&]*)*$/;
+
+// Parameters curl reads after a form field's content; "type=" may carry MIME parameters of its
+// own ("type=text/plain; charset=utf-8"), so only these names end it.
+const FORM_PARAMETER = /;\s*(?=(?:type|filename|headers|encoder)=)/;
+
+/** A -F content: the value (or "@path") and the content type from its ";type=" parameter. */
+function formContent(content: string): { value: string; contentType: string } {
+  let value: string;
+  let params: string;
+  const file = content.startsWith('@') ? '@' : '';
+  const body = content.slice(file.length);
+  if (body.startsWith('"')) {
+    // A quoted value may hold ";"; a backslash escapes the next character.
+    let i = 1;
+    value = '';
+    while (i < body.length && body[i] !== '"') {
+      if (body[i] === '\\' && i + 1 < body.length) i++;
+      value += body[i++];
+    }
+    params = body.slice(i + 1);
+  } else {
+    const semi = body.indexOf(';');
+    value = semi < 0 ? body : body.slice(0, semi);
+    params = semi < 0 ? '' : body.slice(semi);
+  }
+  let contentType = '';
+  for (const param of params.split(FORM_PARAMETER)) {
+    const m = /^;?\s*type=(.*)$/s.exec(param);
+    if (m) contentType = m[1].trim();
+  }
+  return { value: file + value, contentType };
+}
+
+// Auth curl would negotiate or sign itself; the workspace has no such auth types.
+const OTHER_AUTH = new Set(['digest', 'ntlm', 'ntlm-wb', 'negotiate', 'anyauth', 'aws-sigv4']);
+
+interface DataPiece {
+  text: string;
+  /** What joins it to the piece before: "&" for --data and friends, nothing for --json. */
+  joiner: string;
+}
 
 interface Parsed {
   url: string | null;
+  query: string[];
   method: string | null;
   headers: KeyValue[];
-  data: string[];
+  data: DataPiece[];
   dataFile: string | null;
   json: boolean;
   urlencoded: KeyValue[];
   form: FormField[];
   user: string | null;
+  otherAuth: string | null;
   get: boolean;
   head: boolean;
   settings: RequestSettings;
+  warnings: CurlWarning[];
+}
+
+function warning(key: string, params?: Params): CurlWarning {
+  return params ? { key, params, text: t(key, params) } : { key, text: t(key) };
 }
 
 function readWords(words: string[]): Parsed {
   const p: Parsed = {
     url: null,
+    query: [],
     method: null,
     headers: [],
     data: [],
@@ -134,11 +154,13 @@ function readWords(words: string[]): Parsed {
     urlencoded: [],
     form: [],
     user: null,
+    otherAuth: null,
     get: false,
     head: false,
     settings: {},
+    warnings: [],
   };
-  const list = words.flatMap(expandCluster);
+  const list = words.flatMap(expandWord);
   for (let i = 0; i < list.length; i++) {
     const word = list[i];
     if (!word.startsWith('-') || word === '-') {
@@ -146,13 +168,13 @@ function readWords(words: string[]): Parsed {
       continue;
     }
     const value = takesValue(word) ? (list[++i] ?? '') : '';
-    switch (word) {
-      case '-X':
-      case '--request':
+    const name = word.slice(2);
+    if (OTHER_AUTH.has(name)) p.otherAuth = name;
+    switch (name) {
+      case 'request':
         p.method = value.toUpperCase();
         break;
-      case '-H':
-      case '--header': {
+      case 'header': {
         if (/^[^:;]+;$/.test(value)) {
           p.headers.push(row(value.slice(0, -1).trim(), ''));
         } else {
@@ -162,94 +184,83 @@ function readWords(words: string[]): Parsed {
         }
         break;
       }
-      case '-d':
-      case '--data':
-      case '--data-ascii':
-      case '--data-binary':
+      case 'data':
+      case 'data-ascii':
+      case 'data-binary':
         if (value.startsWith('@')) p.dataFile = value.slice(1);
-        else p.data.push(value);
+        else p.data.push({ text: value, joiner: '&' });
         break;
-      case '--data-raw':
-        p.data.push(value);
+      case 'data-raw':
+        p.data.push({ text: value, joiner: '&' });
         break;
-      case '--json':
-        p.data.push(value);
+      case 'json':
+        p.data.push({ text: value, joiner: '' });
         p.json = true;
         break;
-      case '--data-urlencode': {
+      case 'data-urlencode': {
         const [k, v] = splitPair(value);
         p.urlencoded.push(row(k, v));
         break;
       }
-      case '-F':
-      case '--form': {
-        const [name, content] = splitPair(value);
-        if (content.startsWith('@')) {
-          let path = content.slice(1);
-          let contentType = '';
-          const typeAt = path.indexOf(';type=');
-          if (typeAt >= 0) {
-            contentType = path.slice(typeAt + 6);
-            path = path.slice(0, typeAt);
-          }
-          const f: FormField = {
-            key: name,
-            value: '',
-            kind: 'file',
-            files: [stripQuotes(path)],
-            enabled: true,
-          };
-          if (contentType) f.contentType = contentType;
-          p.form.push(f);
+      case 'url-query':
+        if (value.startsWith('+')) {
+          p.query.push(value.slice(1));
+        } else if (/^[^=]*@/.test(value)) {
+          p.warnings.push(
+            warning('“{option}” reads a file, so it was left out.', {
+              option: `--url-query ${value}`,
+            }),
+          );
         } else {
-          p.form.push({
-            key: name,
-            value: stripQuotes(content),
-            kind: 'text',
-            files: [],
-            enabled: true,
-          });
+          const eq = value.indexOf('=');
+          p.query.push(
+            eq < 0
+              ? curlEncode(value)
+              : value.slice(0, eq + (eq > 0 ? 1 : 0)) + curlEncode(value.slice(eq + 1)),
+          );
         }
         break;
-      }
-      case '--form-string': {
-        const [name, content] = splitPair(value);
-        p.form.push({ key: name, value: content, kind: 'text', files: [], enabled: true });
+      case 'form': {
+        const [key, content] = splitPair(value);
+        const { value: text, contentType } = formContent(content);
+        const f: FormField = text.startsWith('@')
+          ? { key, value: '', kind: 'file', files: [text.slice(1)], enabled: true }
+          : { key, value: text, kind: 'text', files: [], enabled: true };
+        if (contentType) f.contentType = contentType;
+        p.form.push(f);
         break;
       }
-      case '-u':
-      case '--user':
+      case 'form-string': {
+        const [key, content] = splitPair(value);
+        p.form.push({ key, value: content, kind: 'text', files: [], enabled: true });
+        break;
+      }
+      case 'user':
         p.user = value;
         break;
-      case '-A':
-      case '--user-agent':
+      case 'user-agent':
         p.headers.push(row('User-Agent', value));
         break;
-      case '-e':
-      case '--referer':
+      case 'referer':
         p.headers.push(row('Referer', value));
         break;
-      case '-b':
-      case '--cookie':
+      case 'cookie':
         if (value.includes('=')) p.headers.push(row('Cookie', value));
         break;
-      case '--url':
-        p.url = value;
+      case 'url':
+        // An empty --url names no URL.
+        if (value !== '') p.url = value;
         break;
-      case '-G':
-      case '--get':
+      case 'get':
         p.get = true;
         break;
-      case '-I':
-      case '--head':
+      case 'head':
         p.head = true;
         break;
-      case '-L':
-      case '--location':
+      case 'location':
         p.settings.followRedirects = true;
         break;
-      case '-k':
-      case '--insecure':
+      case 'insecure':
         p.settings.strictSsl = false;
         break;
       default:
@@ -259,12 +270,16 @@ function readWords(words: string[]): Parsed {
   return p;
 }
 
+function dataText(pieces: DataPiece[]): string {
+  return pieces.map((piece, i) => (i === 0 ? '' : piece.joiner) + piece.text).join('');
+}
+
 function buildBody(p: Parsed): Body {
   const body = defaultBody();
   if (p.form.length > 0) return { ...body, mode: 'formdata', formdata: p.form };
   if (p.urlencoded.length > 0) {
     const fromData = p.data.flatMap((piece) =>
-      piece
+      piece.text
         .split('&')
         .filter((x) => x !== '')
         .map((x) => row(...splitPair(x))),
@@ -273,7 +288,7 @@ function buildBody(p: Parsed): Body {
   }
   if (p.dataFile !== null) return { ...body, mode: 'file', file: p.dataFile };
   if (p.data.length === 0) return body;
-  const text = p.data.join('&');
+  const text = dataText(p.data);
   const trimmed = text.trim();
   const ct = (
     p.headers.find((h) => h.key.toLowerCase() === 'content-type')?.value ?? ''
@@ -284,7 +299,7 @@ function buildBody(p: Parsed): Body {
   if ((ct === '' || ct.includes('x-www-form-urlencoded')) && FORM_PAIRS.test(trimmed)) {
     const rows = trimmed.split('&').map((pair) => {
       const [k, v] = splitPair(pair);
-      return row(k, decodeFormValue(v));
+      return row(decodeFormValue(k), decodeFormValue(v));
     });
     return { ...body, mode: 'urlencoded', urlencoded: rows };
   }
@@ -292,41 +307,74 @@ function buildBody(p: Parsed): Body {
   return { ...body, mode: 'raw', language, raw: text };
 }
 
-/** The request document a curl command describes, or null when it is not one or has no URL. */
-export function parseCurl(text: string): RequestData | null {
-  if (!looksLikeCurl(text)) return null;
-  const p = readWords(splitWords(text).slice(1));
-  if (p.url === null) return null;
+function appendQuery(url: string, pieces: string[]): string {
+  if (pieces.length === 0) return url;
+  const hash = url.indexOf('#');
+  const [base, fragment] = hash < 0 ? [url, ''] : [url.slice(0, hash), url.slice(hash)];
+  return base + (base.includes('?') ? '&' : '?') + pieces.join('&') + fragment;
+}
 
-  let url = p.url;
+/**
+ * The request document a curl command describes with what of it could not be kept, or null when
+ * the text is not a curl command or names no URL.
+ */
+export function parseCurlCommand(text: string): ParsedCurl | null {
+  if (!looksLikeCurl(text)) return null;
+  const split = splitCommand(text);
+  const p = readWords(split.words.slice(1));
+  if (p.url === null) return null;
+  const warnings = [...p.warnings];
+  if (split.endedBy !== null) {
+    warnings.push(
+      warning('Only the curl command was imported: what follows “{operator}” was ignored.', {
+        operator: split.endedBy,
+      }),
+    );
+  }
+
+  let url = appendQuery(p.url, p.query);
   let body = defaultBody();
   if (p.get && (p.data.length > 0 || p.urlencoded.length > 0)) {
-    const query = [...p.data, ...p.urlencoded.map((r) => `${r.key}=${encodeComponent(r.value)}`)];
-    url += (url.includes('?') ? '&' : '?') + query.join('&');
+    const query = [
+      ...(p.data.length > 0 ? [dataText(p.data)] : []),
+      ...p.urlencoded.map((r) => `${r.key}=${curlEncode(r.value)}`),
+    ];
+    url = appendQuery(url, query);
   } else {
     body = buildBody(p);
   }
 
   const headers = [...p.headers];
-  if (p.json && !headers.some((h) => h.key.toLowerCase() === 'content-type')) {
-    headers.push(row('Content-Type', 'application/json'));
-  }
+  const hasHeader = (name: string) => headers.some((h) => h.key.toLowerCase() === name);
+  if (p.json && !hasHeader('content-type')) headers.push(row('Content-Type', 'application/json'));
+  if (p.json && !hasHeader('accept')) headers.push(row('Accept', 'application/json'));
 
   const method = p.method || (p.head ? 'HEAD' : body.mode !== 'none' && !p.get ? 'POST' : 'GET');
 
   let auth = defaultAuth('inherit');
+  let description = '';
   if (p.user !== null) {
+    const colon = p.user.indexOf(':');
     const [username, password] =
-      p.user.indexOf(':') < 0
-        ? [p.user, '']
-        : [p.user.slice(0, p.user.indexOf(':')), p.user.slice(p.user.indexOf(':') + 1)];
-    auth = { ...defaultAuth('basic'), basicUsername: username, basicPassword: password };
+      colon < 0 ? [p.user, ''] : [p.user.slice(0, colon), p.user.slice(colon + 1)];
+    if (p.otherAuth === null) {
+      auth = { ...defaultAuth('basic'), basicUsername: username, basicPassword: password };
+    } else {
+      // Sending these as Basic auth would hand the password to the server in the clear.
+      auth = defaultAuth('none');
+      const w = warning(
+        'The command uses --{option} auth, which Quenderby cannot send, so the request has no auth. User name: “{user}”, password: “{password}”.',
+        { option: p.otherAuth, user: username, password },
+      );
+      warnings.push(w);
+      description = w.text;
+    }
   }
 
   const settings: RequestSettings = { ...p.settings };
   if (body.mode !== 'none' && method === 'GET') settings.disableBodyPruning = true;
 
-  return defaultRequest({
+  const request = defaultRequest({
     method,
     url,
     params: rowsFromUrl(url),
@@ -335,7 +383,14 @@ export function parseCurl(text: string): RequestData | null {
     body,
     auth,
     settings,
+    description,
   });
+  return { request, warnings };
+}
+
+/** The request document a curl command describes, or null when it is not one or has no URL. */
+export function parseCurl(text: string): RequestData | null {
+  return parseCurlCommand(text)?.request ?? null;
 }
 
 // A method outside this set is quoted like any other argument.
