@@ -396,7 +396,7 @@ export function parseCurl(text: string): RequestData | null {
 // A method outside this set is quoted like any other argument.
 const BARE_METHOD = /^[A-Za-z0-9._-]+$/;
 
-function formFilePath(path: string): string {
+function formQuoted(path: string): string {
   return '"' + path.replace(/["\\]/g, (c) => '\\' + c) + '"';
 }
 
@@ -438,7 +438,11 @@ export function generateCurl(
     for (const part of body.parts) {
       if (part.filePath !== undefined) {
         const type = part.contentType ? `;type=${part.contentType}` : '';
-        lines.push('--form ' + shellQuote(`${part.name}=@${formFilePath(part.filePath)}${type}`));
+        lines.push('--form ' + shellQuote(`${part.name}=@${formQuoted(part.filePath)}${type}`));
+      } else if (part.contentType) {
+        // --form-string takes no ";type="; a quoted -F value is taken literally as well.
+        const value = formQuoted(part.value ?? '');
+        lines.push('--form ' + shellQuote(`${part.name}=${value};type=${part.contentType}`));
       } else {
         lines.push('--form-string ' + shellQuote(`${part.name}=${part.value ?? ''}`));
       }

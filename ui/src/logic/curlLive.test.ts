@@ -1,13 +1,14 @@
-// Runs generated commands with the real curl tool against a loopback server, so quoting and
-// option choices are checked by the program that will actually read them.
+// Runs commands with the real curl tool against a loopback server: generated commands, so quoting
+// and option choices are checked by the program that will actually read them, and pasted
+// commands, so the request the app makes of one is checked against what curl itself sends.
 import { execFile, execFileSync } from 'node:child_process';
-import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { createServer, type IncomingMessage, type Server } from 'node:http';
 import type { AddressInfo } from 'node:net';
 import { tmpdir } from 'node:os';
-import { join } from 'node:path';
+import { basename, join } from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { generateCurl } from './curl';
+import { generateCurl, parseCurlCommand } from './curl';
 import { defaultAuth, defaultBody, defaultRequest, row } from './documents';
 import { DEFAULT_PREPARE_OPTIONS, prepare } from './prepare';
 import { createScope } from './scope';
@@ -245,5 +246,257 @@ describe.skipIf(!available)('generated commands run with curl', () => {
 
     const purge = await send(prepared({ method: 'purge', url: 'api.test/cache' }));
     expect(purge.method).toBe('PURGE');
+  });
+});
+
+// --- Pasted commands: what curl sends against what the app would send after the paste. ---
+
+/** Aspects of a request that may differ on purpose, each with the reason. */
+type Aspect = 'contentType' | 'auth' | 'cookie';
+
+interface PasteCase {
+  name: string;
+  /** The pasted text; U is the URL base, D the test's folder. */
+  command: string;
+  differs?: Partial<Record<Aspect, string>>;
+}
+
+const JSON_LOOKING =
+  'a body that looks like JSON is labelled application/json; curl labels any -d body as a form';
+const TEXT_BODY =
+  'a body that is not name=value pairs is labelled text/plain; curl labels any -d body as a form';
+
+const PASTE_CASES: PasteCase[] = [
+  {
+    name: 'method and JSON data',
+    // As typed ("post") the method is upper-cased by the app and sent as is by curl, which the
+    // test server cannot read; the unit tests hold that rule.
+    command: `curl -X POST U/items --data '{"a":1}'`,
+    differs: { contentType: JSON_LOOKING },
+  },
+  { name: 'URL-encoded data', command: 'curl U/form -d a=1 -d b=x%20y' },
+  { name: 'data in the query with -G', command: `curl -G U/q -d q=1 --data-urlencode 'n=a b'` },
+  { name: 'empty and ordinary headers', command: `curl U/h -H 'X-Empty;' -H 'Accept: */*'` },
+  {
+    name: 'form file and text fields',
+    command: `curl U/f -F 'f=@D/a.png;type=image/png' -F 'n=v'`,
+  },
+  { name: 'basic auth with a colon in the password', command: 'curl -u user:pa:ss U/auth' },
+  { name: 'clustered flags and skipped options', command: 'curl -sSLk -o D/out.txt U/flags -m 5' },
+  {
+    name: 'backslash continuations',
+    command: `curl -X PUT \\\n  'U/cont?x=1' \\\n  -H 'A: b' \\\n  --data-raw 'a=1&b=2'`,
+  },
+  {
+    name: 'value options the request does not use',
+    command: `curl --trace-ascii D/trace.txt --capath D -D D/headers.txt --cert-type PEM U/skip`,
+  },
+  {
+    name: '--url-query pairs',
+    command: `curl 'U/search?x=1' --url-query 'q=a b' --url-query '=c&d' --url-query '+raw%2Fok'`,
+  },
+  { name: '-u with --digest', command: 'curl --digest -u ann:secret U/digest' },
+  { name: '-u with --anyauth', command: 'curl --anyauth -u ann:secret U/any' },
+  { name: '-u with --negotiate', command: 'curl --negotiate -u ann:secret U/negotiate' },
+  {
+    name: '-u with --ntlm',
+    command: 'curl --ntlm -u ann:secret U/ntlm',
+    differs: { auth: 'curl starts an NTLM handshake, which the app cannot make' },
+  },
+  {
+    name: '-u with --aws-sigv4',
+    command: `curl --aws-sigv4 'aws:amz:eu-west-1:s3' -u key:secret U/aws`,
+    differs: { auth: 'curl signs the request with AWS Signature 4, which the app cannot do' },
+  },
+  { name: 'repeated --json', command: `curl U/json --json '{"a":' --json '1}'` },
+  {
+    name: '--json with an Accept header',
+    command: `curl U/json --json '[1]' -H 'Accept: text/plain'`,
+  },
+  {
+    name: 'continuations inside double quotes',
+    command: `curl "U/a\\\nb" -H "X-A: 1\\\n2"`,
+  },
+  { name: 'an unknown $-quote escape', command: `curl U/d -H $'X-E: a\\\\qb\\tc'` },
+  { name: 'a command ended by ;', command: `curl U/semi -H 'A: 1'; echo done` },
+  { name: 'a command ended by &&', command: `curl U/and -d x=1 && true` },
+  { name: 'a command ended by ||', command: `curl U/or -H 'A: 1' || true` },
+  { name: 'a command ended by |', command: `curl U/pipe -H 'A: 1' | cat` },
+  { name: 'a comment', command: `curl U/comment -H 'A: 1' # -H 'B: 2'` },
+  { name: 'URL-encoded keys', command: `curl U/keys -d 'key+with+space=1&k%C3%A9=v+w'` },
+  {
+    name: 'form text fields with a type',
+    command: `curl U/types -F 'j={"a":1};type=application/json' -F 'q="x;y"' -F 'c=v;type=text/plain; charset=utf-8'`,
+  },
+  {
+    name: 'a -b cookie and a Cookie header',
+    command: `curl U/cookie -b 'a=1' -H 'Cookie: b=2'`,
+    differs: {
+      cookie: 'the app keeps both; curl lets the Cookie header replace the -b cookie',
+    },
+  },
+  {
+    name: 'a body file',
+    command: `curl U/bin --data-binary @D/body.bin -H 'Content-Type: application/octet-stream'`,
+  },
+  { name: 'HEAD', command: 'curl -I U/head -H "X-A: 1"' },
+  {
+    name: 'text data with --url',
+    command: `curl --url U/put -X PUT -d 'plain text'`,
+    differs: { contentType: TEXT_BODY },
+  },
+];
+
+const pasteScope = createScope([]);
+
+function localCurl(command: string): string {
+  return command.replace(
+    /^\s*curl/,
+    `curl -s -o /dev/null --noproxy '*' --connect-to ::127.0.0.1:${port}`,
+  );
+}
+
+async function run(command: string): Promise<Received> {
+  const before = received.length;
+  await runCurl(localCurl(command));
+  expect(received.length, command).toBe(before + 1);
+  return received[before];
+}
+
+const AUTH_HEADERS = /^(authorization|x-amz-.*)$/;
+// Headers the transfer adds by itself, with curl's values (libcurl's own in the app).
+function automatic(name: string, values: string[]): boolean {
+  if (['host', 'content-length', 'expect'].includes(name)) return true;
+  if (name === 'user-agent') return values.every((v) => v.startsWith('curl/'));
+  return name === 'accept' && values.length === 1 && values[0] === '*/*';
+}
+
+const sameEscapes = (text: string) => text.replace(/%[0-9a-f]{2}/gi, (e) => e.toUpperCase());
+const withoutBoundary = (value: string) => value.replace(/;\s*boundary=.*$/i, '');
+
+function grouped(pairs: [string, string][], skip: (name: string) => boolean) {
+  const out = new Map<string, string[]>();
+  for (const [k, v] of pairs) {
+    const name = k.toLowerCase();
+    if (skip(name)) continue;
+    out.set(name, [...(out.get(name) ?? []), v]);
+  }
+  return out;
+}
+
+/**
+ * The differences between what the server got and the prepared request the app would send, by
+ * aspect. Form bodies are compared as decoded pairs: the app encodes them its own way.
+ */
+function differences(got: Received, request: HttpRequest, allowed: Set<string>): string[] {
+  const out: string[] = [];
+  if (got.method !== request.method) out.push(`method ${got.method} ≠ ${request.method}`);
+  const path = request.url.replace(/^[a-z]+:\/\/[^/?#]*/i, '').replace(/#.*$/, '') || '/';
+  if (sameEscapes(got.url) !== sameEscapes(path)) out.push(`url ${got.url} ≠ ${path}`);
+
+  const skip = (name: string) =>
+    (allowed.has('auth') && AUTH_HEADERS.test(name)) ||
+    (allowed.has('cookie') && name === 'cookie') ||
+    name === 'content-type';
+  const sent = grouped(
+    request.headers.map((h) => [h.key, h.value]),
+    skip,
+  );
+  const seen = grouped(got.headers, skip);
+  for (const [name, values] of sent) {
+    if (JSON.stringify(seen.get(name) ?? []) !== JSON.stringify(values)) {
+      out.push(`header ${name}: ${JSON.stringify(seen.get(name))} ≠ ${JSON.stringify(values)}`);
+    }
+  }
+  for (const [name, values] of seen) {
+    if (!sent.has(name) && !automatic(name, values)) out.push(`extra header ${name}: ${values}`);
+  }
+
+  const type = (pairs: [string, string][]) =>
+    withoutBoundary(pairs.find(([k]) => k.toLowerCase() === 'content-type')?.[1] ?? '');
+  const gotType = type(got.headers);
+  const sentType =
+    request.body.kind === 'multipart'
+      ? 'multipart/form-data'
+      : type(request.headers.map((h) => [h.key, h.value]));
+  if (!allowed.has('contentType') && gotType !== sentType) {
+    out.push(`content type ${gotType} ≠ ${sentType}`);
+  }
+
+  const body = request.body;
+  if (body.kind === 'none') {
+    if (got.body.length > 0) out.push(`body ${got.body.toString()} ≠ none`);
+  } else if (body.kind === 'text' && /x-www-form-urlencoded/i.test(sentType)) {
+    const pairs = (text: string) => JSON.stringify([...new URLSearchParams(text)]);
+    if (pairs(got.body.toString()) !== pairs(body.text)) {
+      out.push(`form ${got.body.toString()} ≠ ${body.text}`);
+    }
+  } else if (body.kind === 'text') {
+    if (!got.body.equals(Buffer.from(body.text))) out.push(`body ${got.body} ≠ ${body.text}`);
+  } else if (body.kind === 'file') {
+    if (!got.body.equals(readFileSync(body.path))) out.push(`body ≠ file ${body.path}`);
+  } else {
+    const parts = multipartParts(
+      got.headers.find(([k]) => /content-type/i.test(k))?.[1] ?? '',
+      got.body,
+    );
+    const describe = (p: { name: string; filename?: string; type?: string; content: string }) =>
+      JSON.stringify(p);
+    const gotParts = parts.map((p) => {
+      const disposition = p.head['content-disposition'] ?? '';
+      const filename = /filename="([^"]*)"/.exec(disposition)?.[1];
+      return describe({
+        name: /name="([^"]*)"/.exec(disposition)?.[1] ?? '',
+        ...(filename !== undefined ? { filename } : {}),
+        ...(p.head['content-type'] &&
+        (filename === undefined || body.parts.some((x) => x.contentType))
+          ? { type: p.head['content-type'] }
+          : {}),
+        content: p.content.toString('latin1'),
+      });
+    });
+    const sentParts = body.parts.map((p) =>
+      describe({
+        name: p.name,
+        ...(p.filePath !== undefined ? { filename: basename(p.filePath) } : {}),
+        ...(p.contentType ? { type: p.contentType } : {}),
+        content:
+          p.filePath !== undefined
+            ? readFileSync(p.filePath).toString('latin1')
+            : Buffer.from(p.value ?? '').toString('latin1'),
+      }),
+    );
+    if (JSON.stringify(gotParts) !== JSON.stringify(sentParts)) {
+      out.push(`parts ${gotParts} ≠ ${sentParts}`);
+    }
+  }
+  return out;
+}
+
+describe.skipIf(!available)('pasted commands send what curl sends', () => {
+  beforeAll(() => {
+    writeFileSync(join(dir, 'a.png'), 'PNGDATA');
+    writeFileSync(join(dir, 'body.bin'), Buffer.from([0, 1, 2, 255, 13, 10, 38]));
+  });
+
+  it.each(PASTE_CASES)('$name', async ({ command, differs }) => {
+    const text = command
+      .replace(/\bU\//g, 'http://api.test/')
+      .replace(/\bD\//g, dir + '/')
+      .replace(/ D( |$)/g, ` ${dir}$1`);
+    const parsed = parseCurlCommand(text);
+    expect(parsed, text).not.toBeNull();
+    const { request } = prepare(parsed!.request, pasteScope, [], DEFAULT_PREPARE_OPTIONS);
+
+    const allowed = new Set(Object.keys(differs ?? {}));
+    const fromCurl = await run(text);
+    expect(differences(fromCurl, request, allowed), text).toEqual([]);
+    // A case that names a difference must still have one.
+    if (allowed.size > 0) expect(differences(fromCurl, request, new Set())).not.toEqual([]);
+
+    // Copy as cURL of the pasted request sends exactly what the app sends.
+    const copied = generateCurl(request, { followRedirects: false, insecure: false });
+    const fromCopy = await run(copied);
+    expect(differences(fromCopy, request, new Set()), copied).toEqual([]);
   });
 });
