@@ -59,11 +59,12 @@ describe('pasting a curl command into the URL field', () => {
       `curl -G ${U} -d q=1 --data-urlencode 'n=a b'`,
       (d: ReturnType<typeof draftOf>) => {
         expect(d.method).toBe('GET');
-        expect(d.url).toBe(`${U}?q=1&n=a%20b`);
+        // Encoded as curl encodes --data-urlencode values: a space is "+".
+        expect(d.url).toBe(`${U}?q=1&n=a+b`);
         expect(d.body.mode).toBe('none');
         expect(d.params.map((r) => [r.key, r.value])).toEqual([
           ['q', '1'],
-          ['n', 'a%20b'],
+          ['n', 'a+b'],
         ]);
       },
     ],
