@@ -8,7 +8,6 @@
 // Both report the peak resident memory of the import ("peak_mb", the process high-water mark
 // reset right before it) against the input's size ("input_mb").
 #include <benchmark/benchmark.h>
-#include <malloc.h>
 
 #include <chrono>
 #include <cstdio>
@@ -17,6 +16,7 @@
 #include <string>
 
 #include "lib/json.h"
+#include "peak_memory.h"
 #include "support/temp_dir.h"
 #include "support/test_app.h"
 #include "support/zip_writer.h"
@@ -85,54 +85,12 @@ std::string generateCollection(const std::string& name, int folders, int request
   return dumpJson(collection);
 }
 
-// The process's peak resident set since the last reset, in bytes (Linux).
-std::int64_t highWaterMark() {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line)) {
-    if (line.rfind("VmHWM:", 0) == 0) return std::stoll(line.substr(6)) * 1024;
-  }
-  return 0;
-}
-
-std::int64_t residentNow() {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line)) {
-    if (line.rfind("VmRSS:", 0) == 0) return std::stoll(line.substr(6)) * 1024;
-  }
-  return 0;
-}
-
-// Returns false where the kernel refuses the reset: the peak is then the whole process's.
-bool resetHighWaterMark() {
-  // Heap pages freed by the inputs' generation and earlier runs would otherwise still count as
-  // resident and hide the import's own peak.
-  malloc_trim(0);
-  {
-    std::ofstream clear("/proc/self/clear_refs");
-    clear << "5";
-  }
-  return highWaterMark() <= residentNow() + (1 << 20);
-}
-
 // Reads {"ms": ..., "maxRssMb": ...} from the Node loader; nullopt when Node or the package is
 // missing.
 std::optional<Json> nodeLoad(const std::string& file) {
   std::string source = QD_SOURCE_DIR;
-  std::string command = "node " + source + "/bench/postman_load.mjs '" + file + "' '" + source +
-                        "/ui/package.json' 3 2>/dev/null";
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return std::nullopt;
-  std::string out;
-  char buffer[4096];
-  while (std::size_t n = fread(buffer, 1, sizeof buffer, pipe)) out.append(buffer, n);
-  if (pclose(pipe) != 0) return std::nullopt;
-  try {
-    return parseJson(out);
-  } catch (...) {
-    return std::nullopt;
-  }
+  return bench::nodeJson("node " + source + "/bench/postman_load.mjs '" + file + "' '" + source +
+                         "/ui/package.json' 3");
 }
 
 struct Inputs {
@@ -186,13 +144,13 @@ void runImport(benchmark::State& state, const std::string& path, double inputMb,
   for (auto _ : state) {
     state.PauseTiming();
     auto app = std::make_unique<test::TestApp>();
-    peakOfImport = resetHighWaterMark() && peakOfImport;
+    peakOfImport = bench::resetHighWaterMark() && peakOfImport;
     state.ResumeTiming();
     auto start = Clock::now();
     Json report = app->ok("import_paths", Json{{"paths", {path}}});
     totalMs += std::chrono::duration<double, std::milli>(Clock::now() - start).count();
     state.PauseTiming();
-    peak = std::max(peak, highWaterMark());
+    peak = std::max(peak, bench::highWaterMark());
     if (report["collections"].size() != expectedCollections) {
       state.SkipWithError("the import did not create every collection");
     }

@@ -2,7 +2,16 @@
 # Runs every benchmark of a build made with -DQD_BUILD_BENCH=ON: run.sh <builddir>
 set -euo pipefail
 build="${1:?usage: bench/run.sh <builddir>}"
+# Peer tools of the comparisons that are not the page's own packages, installed when their lock
+# file changed.
+lock_hash=$(sha256sum bench/peers/package-lock.json | cut -d' ' -f1)
+if [ "$(cat bench/peers/node_modules/.qd-lock-hash 2>/dev/null)" != "$lock_hash" ]; then
+  (cd bench/peers && npm ci --no-audit --no-fund)
+  echo "$lock_hash" > bench/peers/node_modules/.qd-lock-hash
+fi
 "$build/quenderby_bench" --benchmark_counters_tabular=true
+# Requests of public OpenAPI descriptions against those openapi-to-postmanv2 makes of them.
+node bench/openapi_fidelity.mjs "$build/quenderby"
 # The desktop window against Debian's Chromium in --app mode showing the same page from the serve
 # face: launch to first paint, and the memory of each whole process tree.
 xvfb-run -a node --experimental-websocket bench/desktop_vs_chromium.mjs "$build/quenderby"

@@ -1,5 +1,7 @@
 #include "postman/classify.h"
 
+#include "har/har_collection.h"
+#include "openapi/openapi_document.h"
 #include "postman/value_rules.h"
 
 namespace qd::postman {
@@ -48,6 +50,11 @@ bool hasValuesArray(const Json& object) {
 
 Classified classify(const Json& value) {
   if (!value.is_object()) return {};
+  if (auto declared = openapi::declaredVersion(value)) {
+    bool known = declared->flavor != openapi::Flavor::Unsupported;
+    return {known ? DocumentKind::OpenApi : DocumentKind::OpenApiOtherVersion, &value};
+  }
+  if (har::isCapture(value)) return {DocumentKind::HarCapture, &value};
   if (const Json* inner = member(value, "collection")) {
     if (inner->is_object() && passesV2(*inner)) return {DocumentKind::Collection, inner};
     if (isIdIndex(*inner)) return {DocumentKind::DataDumpIndex, nullptr};

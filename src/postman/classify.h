@@ -11,6 +11,10 @@ enum class DocumentKind {
   V1Collection,
   V1DataDump,
   DataDumpIndex,
+  // Descriptions of other tools, converted into one collection each.
+  OpenApi,
+  OpenApiOtherVersion,
+  HarCapture,
   Unrecognised
 };
 

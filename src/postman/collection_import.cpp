@@ -83,7 +83,7 @@ void importItems(CollectionRun& run, const Json* items, const std::optional<std:
   }
 }
 
-std::string schemaLabel(const Json* info) {
+std::string postmanSchemaLabel(const Json* info) {
   const auto* schema = stringOf(member(info, "schema"));
   if (schema == nullptr) return "2.x";
   if (schema->find("v2.0") != std::string::npos) return "2.0";
@@ -93,7 +93,7 @@ std::string schemaLabel(const Json* info) {
 
 }  // namespace
 
-void importCollection(ImportContext& ctx, const Json& collection) {
+void importCollection(ImportContext& ctx, const Json& collection, std::string_view schemaLabel) {
   const Json* info = member(collection, "info");
   std::string name = trimmedName(member(info, "name")).value_or(ctx.text(msg::kUntitledCollection));
   std::optional<std::string> postmanId = trimmedName(member(info, "_postman_id"));
@@ -122,7 +122,7 @@ void importCollection(ImportContext& ctx, const Json& collection) {
   Json entry = Json::object();
   entry["id"] = planned.id;
   entry["name"] = name;
-  entry["schema"] = schemaLabel(info);
+  entry["schema"] = schemaLabel.empty() ? postmanSchemaLabel(info) : std::string(schemaLabel);
   entry["folders"] = run.folders;
   entry["requests"] = run.requests;
   entry["variables"] = variableCount;

@@ -20,6 +20,7 @@ inline constexpr LocalizedText kNestedArchive{"Nested archives are not imported"
                                               "Вложенные архивы не импортируются"};
 inline constexpr LocalizedText kNotJsonOrZip{"Not a JSON or ZIP file", "Это не JSON и не ZIP"};
 inline constexpr LocalizedText kBrokenJson{"Broken JSON: {e}", "Повреждённый JSON: {e}"};
+inline constexpr LocalizedText kBrokenYaml{"Broken YAML: {e}", "Повреждённый YAML: {e}"};
 inline constexpr LocalizedText kNotPostman{"Not a Postman collection or environment",
                                            "Это не коллекция и не окружение Postman"};
 inline constexpr LocalizedText kV1Collection{

@@ -11,8 +11,10 @@
 #include <vector>
 
 #include "lib/app_error.h"
+#include "lib/yaml_reader.h"
 #include "postman/classify.h"
 #include "postman/collection_import.h"
+#include "postman/converted_import.h"
 #include "postman/deferred_items.h"
 #include "postman/environment_import.h"
 #include "postman/import_messages.h"
@@ -250,6 +252,13 @@ void dispatchDocument(ImportContext& ctx, const std::string& source, const Class
       break;
     case DocumentKind::DataDumpIndex:
       break;
+    case DocumentKind::OpenApi:
+    case DocumentKind::OpenApiOtherVersion:
+      importDescription(ctx, source, *found.object);
+      break;
+    case DocumentKind::HarCapture:
+      importCapture(ctx, source, *found.object);
+      break;
     case DocumentKind::Unrecognised:
       ctx.addSkipped(source, ctx.text(msg::kNotPostman));
       break;
@@ -274,6 +283,27 @@ void dispatch(ImportContext& ctx, const std::string& source, const Json& value) 
   for (const auto& found : recognised) {
     dispatchDocument(ctx, source + " [" + std::to_string(++number) + "]", found);
   }
+}
+
+// YAML is read only for API descriptions, with the nesting limit of JSON; a YAML file in a folder
+// that turns out to be something else is passed over like any other file that is not JSON.
+void importYaml(ImportContext& ctx, const std::string& source, std::string_view text,
+                bool insideFolder) {
+  auto read = readYaml(text, YamlLimits{kMaxJsonDepth});
+  if (const auto* error = std::get_if<std::string>(&read)) {
+    // Its top-level key already says it is meant as a description, wherever it lies.
+    ctx.countDocument();
+    ctx.addSkipped(source, ctx.text(msg::kBrokenYaml, "e", *error));
+    return;
+  }
+  const Json& value = std::get<Json>(read);
+  Classified found = classify(value);
+  if (found.kind != DocumentKind::OpenApi && found.kind != DocumentKind::OpenApiOtherVersion) {
+    if (!insideFolder) ctx.addSkipped(source, ctx.text(msg::kNotJsonOrZip));
+    return;
+  }
+  ctx.countDocument();
+  dispatchDocument(ctx, source, found);
 }
 
 }  // namespace
@@ -301,6 +331,11 @@ void importBytes(ImportContext& ctx, const std::string& source, std::string_view
   std::string_view text = bytes;
   if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
   auto first = text.find_first_not_of(" \t\n\r");
+  if (first != std::string_view::npos && text[first] != '{' && text[first] != '[' &&
+      looksLikeYamlDescription(text)) {
+    importYaml(ctx, source, text, insideFolder);
+    return;
+  }
   if (first == std::string_view::npos || (text[first] != '{' && text[first] != '[')) {
     if (!insideFolder) ctx.addSkipped(source, ctx.text(msg::kNotJsonOrZip));
     return;

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "lib/converted_collection.h"
+#include "lib/json.h"
+
+namespace qd::openapi {
+
+// Follows "$ref"s within one description. Each broken reference is reported once per document,
+// at the first place it was met.
+class RefResolver {
+ public:
+  RefResolver(const Json& document, std::vector<ConversionNote>& notes)
+      : document_(document), notes_(notes) {}
+
+  // The object node stands for: node itself, or the end of its chain of references. nullptr when
+  // node is null or the chain is broken (a missing target, another file, a cycle).
+  const Json* follow(const Json* node, std::string_view location);
+  // The "$ref" text of node, or nullptr.
+  static const std::string* refOf(const Json* node);
+  // The target of a reference inside this document, without reporting anything.
+  const Json* lookup(std::string_view ref) const;
+
+  void note(std::string_view location, const LocalizedText& message, std::string_view key,
+            std::string_view value);
+  // Reports a reference once per document.
+  void noteRef(std::string_view location, const LocalizedText& message, const std::string& ref);
+
+ private:
+  const Json& document_;
+  std::vector<ConversionNote>& notes_;
+  std::set<std::string> reported_;
+};
+
+}  // namespace qd::openapi
