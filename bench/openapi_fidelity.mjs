@@ -34,10 +34,12 @@ function descriptions() {
   return files;
 }
 
-// "{{baseUrl}}/pets/:id?x=1" and "https://host/pets/:id" both become "/pets/:id".
+// "{{baseUrl}}/pets/:id?x=1" and "https://host/pets/:id" both become "/pets/:id"; a parameter
+// that shares its segment ("{{name}}.json" of the peer) is written ":name" as well.
 function pathOf(url) {
   let text = url.split(/[?#]/)[0];
-  text = text.replace(/^\{\{baseUrl\}\}/, '').replace(/^[a-z]+:\/\/[^/]*/i, '');
+  text = text.replace(/^\{\{[^}]*\}\}/, '').replace(/^[a-z]+:\/\/[^/]*/i, '');
+  text = text.replace(/\{\{([^}]*)\}\}/g, ':$1');
   return text === '' ? '/' : text;
 }
 
@@ -71,6 +73,12 @@ function oursFrom(workspace, collectionId) {
     .map((item) => `${item.method} ${pathOf(item.url)}`);
 }
 
+// The peer files an operation with several tags once under each; the requests are compared as
+// sets, and such copies are counted on their own.
+function copies(list) {
+  return list.length - new Set(list).size;
+}
+
 function difference(a, b) {
   const left = new Map();
   for (const x of b) left.set(x, (left.get(x) ?? 0) + 1);
@@ -102,8 +110,10 @@ try {
       differences.push(`${short}: the peer failed (${peer.error}); we made ${ours.length} requests`);
       continue;
     }
-    const onlyOurs = difference(ours, peer.requests);
-    const onlyPeer = difference(peer.requests, ours);
+    const onlyOurs = difference([...new Set(ours)], [...new Set(peer.requests)]);
+    const onlyPeer = difference([...new Set(peer.requests)], [...new Set(ours)]);
+    const peerCopies = copies(peer.requests);
+    if (peerCopies > 0) console.log(`      ${short}: the peer repeats ${peerCopies} request(s) under a second tag`);
     if (onlyOurs.length === 0 && onlyPeer.length === 0) {
       same += 1;
       console.log(`same  ${short}: ${ours.length} requests`);

@@ -43,7 +43,8 @@ std::string generateDescription(int resources) {
                        : Json{{"type", "array"}, {"items", {{"type", "string"}}}};
     }
     properties["audit"] = {{"$ref", "#/components/schemas/Audit"}};
-    if (r > 0)
+    // Chains of five resources: nested samples, short of the depth bound.
+    if (r % 5 != 0)
       properties["parent"] = {{"$ref", "#/components/schemas/Resource" + std::to_string(r - 1)}};
     schemas[name] = {{"type", "object"}, {"required", {"field0"}}, {"properties", properties}};
 
