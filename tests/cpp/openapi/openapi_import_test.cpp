@@ -306,7 +306,7 @@ TEST(OpenApiImport, RecognisedButBrokenDescriptionsStoreNothing) {
        "OpenAPI version 4.0.0 is not supported; import versions 2.0, 3.0 and 3.1"},
       {R"({"swagger": "1.2", "paths": {}})",
        "OpenAPI version 1.2 is not supported; import versions 2.0, 3.0 and 3.1"},
-      {"openapi: 3.0.0\ninfo: {title: [unclosed\npaths: {}\n", nullptr},
+      {"openapi: 3.0.0\ninfo: title: x: y\npaths: {}\n", nullptr},
   };
   TestApp app;
   for (const auto& c : cases) {
