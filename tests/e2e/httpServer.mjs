@@ -12,6 +12,8 @@
 //   GET /bytes/:size?type=T   exactly size bytes of a body of type json, text, html, xml, csv,
 //                             binary (octet-stream) or png (a PNG header then filler)
 //   GET /html, GET /xml       a small page / document
+//   GET /no-content           204 without a body
+//   GET /set-cookie?h=V&h=W   one Set-Cookie header per h, exactly as given
 // Every answer carries Content-Length unless ?chunked=1 is given.
 import { createServer } from 'node:http';
 import { gzipSync } from 'node:zlib';
@@ -190,6 +192,17 @@ export async function startHttpServer() {
         const type = url.searchParams.get('type') ?? 'text';
         return send(res, url, 200, TYPES[type] ?? TYPES.text, sizedBody(size, type));
       }
+      case 'no-content':
+        res.writeHead(204);
+        return res.end();
+      case 'set-cookie':
+        return json(
+          res,
+          url,
+          200,
+          { set: url.searchParams.getAll('h') },
+          { 'Set-Cookie': url.searchParams.getAll('h') },
+        );
       case 'html':
         return send(
           res,
