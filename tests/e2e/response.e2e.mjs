@@ -53,7 +53,7 @@ async function send(page, url) {
 /** Lines the body editor has drawn (it draws only what is in view). */
 const lineCount = (page) => page.locator(".resp-text .cm-line").count();
 
-test("a 204 shows that there is no body, without asking for one", async (t) => {
+test("response: a 204 shows that there is no body, without asking for one", async (t) => {
   const http = await startHttpServer();
   try {
     const page = await open(t);
@@ -68,7 +68,7 @@ test("a 204 shows that there is no body, without asking for one", async (t) => {
   }
 });
 
-test("a 60 MB text body shows its first 40 MiB under a banner; only that much crosses", async (t) => {
+test("response: a 60 MB text body shows its first 40 MiB under a banner; only that much crosses", async (t) => {
   const http = await startHttpServer();
   try {
     const page = await open(t);
@@ -92,7 +92,7 @@ test("a 60 MB text body shows its first 40 MiB under a banner; only that much cr
   }
 });
 
-test("a 5 MB JSON body is plain text under the large-response banner, without folding", async (t) => {
+test("response: a 5 MB JSON body is plain text under the large-response banner, without folding", async (t) => {
   const http = await startHttpServer();
   try {
     const page = await open(t);
@@ -113,7 +113,7 @@ test("a 5 MB JSON body is plain text under the large-response banner, without fo
   }
 });
 
-test("Pretty and Raw fetch each form once; switching back uses the cache", async (t) => {
+test("response: Pretty and Raw fetch each form once; switching back uses the cache", async (t) => {
   const http = await startHttpServer();
   try {
     const page = await open(t);
@@ -147,7 +147,7 @@ test("Pretty and Raw fetch each form once; switching back uses the cache", async
   }
 });
 
-test("cookies of a response: deleted, session and a dotted mixed-case domain", async (t) => {
+test("response: cookies of a response: deleted, session and a dotted mixed-case domain", async (t) => {
   const http = await startHttpServer();
   try {
     const page = await open(t);
@@ -160,7 +160,7 @@ test("cookies of a response: deleted, session and a dotted mixed-case domain", a
       page,
       `${http.url}/set-cookie?${headers.map((h) => `h=${encodeURIComponent(h)}`).join("&")}`,
     );
-    const tab = page.getByRole("tab", { name: /Cookies/ });
+    const tab = page.locator(".resp .subtabs").getByRole("tab", { name: /Cookies/ });
     await tab.click();
     const rows = page.locator(".resp-table tbody tr");
     await rows.nth(2).waitFor();
@@ -189,9 +189,9 @@ test("cookies of a response: deleted, session and a dotted mixed-case domain", a
       "cookies badge",
     );
     await shoot(page, "response-cookies");
-    await page.getByRole("tab", { name: /Headers/ }).click();
+    await page.locator(".resp .subtabs").getByRole("tab", { name: /Headers/ }).click();
     await shoot(page, "response-headers");
-    await page.getByRole("tab", { name: /Timeline/ }).click();
+    await page.locator(".resp .subtabs").getByRole("tab", { name: /Timeline/ }).click();
     await page.getByText("Connection log").waitFor();
     await shoot(page, "response-timeline");
   } finally {
@@ -199,7 +199,7 @@ test("cookies of a response: deleted, session and a dotted mixed-case domain", a
   }
 });
 
-test("a timeout shows its card with the hint and the partial log; a cancel the quiet card", async (t) => {
+test("response: a timeout shows its card with the hint and the partial log; a cancel the quiet card", async (t) => {
   const http = await startHttpServer();
   try {
     const page = await open(t);
@@ -231,7 +231,7 @@ test("a timeout shows its card with the hint and the partial log; a cancel the q
       .locator(".resp-loading")
       .getByRole("button", { name: "Cancel" })
       .click();
-    await page.getByText("Request cancelled").waitFor();
+    await page.locator(".error-card-title", { hasText: "Request cancelled" }).waitFor();
     await page.locator(".status-pill", { hasText: "Cancelled" }).waitFor();
     check(
       await page.locator(".error-card.is-quiet").isVisible(),
@@ -243,7 +243,7 @@ test("a timeout shows its card with the hint and the partial log; a cancel the q
   }
 });
 
-test("after a restart a tab shows its last response from history; a large body was not kept", async (t) => {
+test("response: after a restart a tab shows its last response from history; a large body was not kept", async (t) => {
   const http = await startHttpServer();
   const binary = resolve(process.argv[2]);
   let second = null;
@@ -258,7 +258,7 @@ test("after a restart a tab shows its last response from history; a large body w
         const stored = JSON.parse(text);
         return (
           stored.tabs.length === 2 &&
-          stored.tabs.every((x) => x.lastHistoryId !== null)
+          stored.tabs.every((x) => typeof x.lastHistoryId === "number")
         );
       },
       null,

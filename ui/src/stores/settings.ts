@@ -1,3 +1,4 @@
+import { serialWrites } from './serialWrites';
 import { createStore, type StoreApi } from 'zustand/vanilla';
 import { useStore } from 'zustand';
 import type { Adapter } from '../adapter';
@@ -100,13 +101,10 @@ export function createSettingsStore(
   let timer: ReturnType<typeof setTimeout> | null = null;
 
   return createStore<SettingsState>()((set, get) => {
-    const write = async () => {
-      try {
-        await deps.adapter().kvSet(SETTINGS_KV_KEY, JSON.stringify(persisted(get())));
-      } catch {
-        // A failed write leaves the older value stored; nothing to tell the user.
-      }
-    };
+    // A failed write leaves the older value stored; nothing to tell the user.
+    const write = serialWrites(() =>
+      deps.adapter().kvSet(SETTINGS_KV_KEY, JSON.stringify(persisted(get()))),
+    );
 
     return {
       ...DEFAULT_SETTINGS,

@@ -1,5 +1,6 @@
 import type { StoreApi } from 'zustand/vanilla';
 import { api, type Adapter } from '../adapter';
+import { serialWrites } from './serialWrites';
 import { uiStore, type Section, type UiState } from './ui';
 import { workspaceStore, type WorkspaceState } from './workspace';
 
@@ -59,15 +60,12 @@ export function persistUiState(deps: UiStateDeps = defaults()): {
 } {
   let timer: ReturnType<typeof setTimeout> | null = null;
 
-  const write = async () => {
+  // A failed write leaves the older value stored; nothing to report.
+  const write = serialWrites(() => {
     const { expanded, activeEnvId } = deps.workspace.getState();
     const { section } = deps.ui.getState();
-    try {
-      await deps.adapter().kvSet(UI_KV_KEY, JSON.stringify({ expanded, activeEnvId, section }));
-    } catch {
-      // The older value stays stored; nothing to report.
-    }
-  };
+    return deps.adapter().kvSet(UI_KV_KEY, JSON.stringify({ expanded, activeEnvId, section }));
+  });
   const schedule = () => {
     if (timer !== null) clearTimeout(timer);
     timer = setTimeout(() => {

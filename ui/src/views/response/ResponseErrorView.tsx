@@ -67,7 +67,10 @@ export function ResponseErrorView({ error }: { error: HttpError }) {
           </span>
           <div>
             <div className="error-card-title">{t(card.title)}</div>
-            {error.message && <div className="error-card-message">{error.message}</div>}
+            {/* A cancel's message only repeats the title. */}
+            {error.message && error.message !== card.title && (
+              <div className="error-card-message">{error.message}</div>
+            )}
             {'hint' in card && card.hint && <div className="error-card-hint">{t(card.hint)}</div>}
           </div>
         </div>
