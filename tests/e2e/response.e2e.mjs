@@ -2,7 +2,7 @@
 // responses read back from history. Requests go only to the loopback test server.
 import { resolve } from "node:path";
 import { rmSync } from "node:fs";
-import { check, checkEqual, test } from "./harness.mjs";
+import { check, checkEqual, test, waitUntil } from "./harness.mjs";
 import { startHttpServer } from "./httpServer.mjs";
 import { startServer } from "./server.mjs";
 import { shoot } from "./shoot.mjs";
@@ -251,19 +251,16 @@ test("response: after a restart a tab shows its last response from history; a la
     const page = await open(t);
     await send(page, `${http.url}/echo?kept=yes`);
     await send(page, `${http.url}/bytes/${3 * MiB}?type=text`);
-    await page.waitForFunction(
-      async () => {
-        const text = await window.__qd.api().kvGet("tabs");
-        if (!text) return false;
-        const stored = JSON.parse(text);
-        return (
-          stored.tabs.length === 2 &&
-          stored.tabs.every((x) => typeof x.lastHistoryId === "number")
-        );
-      },
-      null,
-      { timeout: 10_000, polling: 100 },
-    );
+    // Polled from here: the page's own store may not have written the ids yet.
+    await waitUntil(async () => {
+      const text = await t.server.ipc("kv_get", { key: "tabs" });
+      if (!text) return false;
+      const stored = JSON.parse(text);
+      return (
+        stored.tabs.length === 2 &&
+        stored.tabs.every((x) => typeof x.lastHistoryId === "number")
+      );
+    }, "both history ids stored");
     await page.close();
     const dataDir = t.server.dataDir;
     await t.server.stop({ keepData: true });
