@@ -160,7 +160,9 @@ test("response: cookies of a response: deleted, session and a dotted mixed-case 
       page,
       `${http.url}/set-cookie?${headers.map((h) => `h=${encodeURIComponent(h)}`).join("&")}`,
     );
-    const tab = page.locator(".resp .subtabs").getByRole("tab", { name: /Cookies/ });
+    const tab = page
+      .locator(".resp .subtabs")
+      .getByRole("tab", { name: /Cookies/ });
     await tab.click();
     const rows = page.locator(".resp-table tbody tr");
     await rows.nth(2).waitFor();
@@ -189,9 +191,15 @@ test("response: cookies of a response: deleted, session and a dotted mixed-case 
       "cookies badge",
     );
     await shoot(page, "response-cookies");
-    await page.locator(".resp .subtabs").getByRole("tab", { name: /Headers/ }).click();
+    await page
+      .locator(".resp .subtabs")
+      .getByRole("tab", { name: /Headers/ })
+      .click();
     await shoot(page, "response-headers");
-    await page.locator(".resp .subtabs").getByRole("tab", { name: /Timeline/ }).click();
+    await page
+      .locator(".resp .subtabs")
+      .getByRole("tab", { name: /Timeline/ })
+      .click();
     await page.getByText("Connection log").waitFor();
     await shoot(page, "response-timeline");
   } finally {
@@ -231,7 +239,9 @@ test("response: a timeout shows its card with the hint and the partial log; a ca
       .locator(".resp-loading")
       .getByRole("button", { name: "Cancel" })
       .click();
-    await page.locator(".error-card-title", { hasText: "Request cancelled" }).waitFor();
+    await page
+      .locator(".error-card-title", { hasText: "Request cancelled" })
+      .waitFor();
     await page.locator(".status-pill", { hasText: "Cancelled" }).waitFor();
     check(
       await page.locator(".error-card.is-quiet").isVisible(),
