@@ -1,6 +1,6 @@
 import { useEffect } from 'react';
 import { api } from '../../adapter';
-import { cancelTab, patchTab } from '../../stores/tabActions';
+import { cancelTab } from '../../stores/tabActions';
 import { tabsStore, useTabs, type RequestTab } from '../../stores/tabs';
 import { ResponseDoneView, type ResponsePanel } from './ResponseDoneView';
 import { ResponseErrorView } from './ResponseErrorView';
@@ -62,7 +62,7 @@ export function ResponseView({ tabId }: { tabId: string }) {
       meta={state.meta}
       restored={state.restored}
       panel={panel as ResponsePanel}
-      onPanel={(p) => patchTab(tabId, { responsePanel: p })}
+      onPanel={(p) => tabsStore.getState().patch(tabId, { responsePanel: p })}
     />
   );
 }
