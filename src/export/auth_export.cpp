@@ -4,6 +4,8 @@
 #include <string>
 #include <utility>
 
+#include "db/documents/postman_auth_list.h"
+
 namespace qd {
 
 namespace {
@@ -48,7 +50,8 @@ std::optional<Json> exportAuth(const Auth& auth, AuthLevel level) {
                                        {"key", &auth.apikeyKey},
                                        {"in", &auth.apikeyIn}}));
   }
-  if (auth.type == "unsupported") return auth.postmanRaw;
+  // Workspaces imported from v2.0 files before the import reshaped them still hold object blocks.
+  if (auth.type == "unsupported" && auth.postmanRaw) return postmanAuthAsList(*auth.postmanRaw);
   return std::nullopt;
 }
 

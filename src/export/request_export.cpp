@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "db/documents/postman_auth_list.h"
 #include "export/auth_export.h"
 #include "export/raw_object.h"
 #include "export/row_export.h"
@@ -40,6 +41,21 @@ void exportSettings(Json& item, const RequestSettings& settings) {
     item.erase("protocolProfileBehavior");
   } else {
     item["protocolProfileBehavior"] = std::move(behaviour);
+  }
+}
+
+// Saved examples are written back as stored, but the request each one was made with may carry an
+// auth block in the v2.0 shape, which a v2.1 file cannot hold.
+void reshapeExampleAuth(Json& item) {
+  auto responses = item.find("response");
+  if (responses == item.end() || !responses->is_array()) return;
+  for (Json& response : *responses) {
+    if (!response.is_object()) continue;
+    auto original = response.find("originalRequest");
+    if (original == response.end() || !original->is_object()) continue;
+    if (auto auth = original->find("auth"); auth != original->end()) {
+      *auth = postmanAuthAsList(*auth);
+    }
   }
 }
 
@@ -114,6 +130,7 @@ Json exportRequestItem(Json item, const std::string& name, const RequestData& da
 
   exportSettings(item, data.settings);
   if (!item.contains("response")) item["response"] = Json::array();
+  reshapeExampleAuth(item);
   return item;
 }
 

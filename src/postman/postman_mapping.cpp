@@ -1,5 +1,6 @@
 #include "postman/postman_mapping.h"
 
+#include "db/documents/postman_auth_list.h"
 #include "postman/import_messages.h"
 #include "postman/text_rules.h"
 #include "postman/value_rules.h"
@@ -86,7 +87,8 @@ Auth mapAuth(ImportContext& ctx, const Json* auth, AuthLevel level, std::string_
   }
   Auth out = Auth::ofType("unsupported");
   out.postmanType = *type;
-  out.postmanRaw = *auth;
+  // Kept in the shape the v2.1 export writes, so a v2.0 file and its export read the same.
+  out.postmanRaw = postmanAuthAsList(*auth);
   ctx.addUnsupported(ctx.text(msg::kAuthFeature, "kind", authKindName(*type)), 1, msg::kAuthNote,
                      location);
   return out;

@@ -4,7 +4,9 @@
 //
 // Usage: node check_postman.mjs <pair.json>...
 // Each pair file is {"export": "<path of the exported collection>", "workspace": {name, data,
-// items: [{name, kind, data, children}]}} with the workspace's canonical documents.
+// items: [{name, kind, data, children}]}} with the workspace's canonical documents, and may name
+// the imported file as "original": auth kept as stored must read the same from both files, and
+// every auth block of the export must be in the v2.1 list shape.
 import { readFileSync } from 'node:fs';
 import { createRequire } from 'node:module';
 import { isDeepStrictEqual } from 'node:util';
@@ -192,6 +194,94 @@ function checkItems(where, sdkItems, documents) {
   });
 }
 
+// The auth kinds whose parameter blocks the v2.1 format writes as lists of {key, value, type}.
+const AUTH_KINDS = new Set([
+  'apikey',
+  'asap',
+  'awsv4',
+  'basic',
+  'bearer',
+  'digest',
+  'edgegrid',
+  'hawk',
+  'jwt',
+  'ntlm',
+  'oauth1',
+  'oauth2',
+]);
+
+// Walks the whole exported JSON, saved examples included, and checks every auth object's blocks.
+function checkAuthShapes(where, value) {
+  if (Array.isArray(value)) {
+    value.forEach((element, index) => checkAuthShapes(`${where}[${index}]`, element));
+    return;
+  }
+  if (!value || typeof value !== 'object') return;
+  for (const [key, member] of Object.entries(value)) {
+    const here = `${where}.${key}`;
+    if (key === 'auth' && member && typeof member === 'object' && typeof member.type === 'string') {
+      for (const [kind, block] of Object.entries(member)) {
+        if (kind === 'type' || kind === 'noauth') continue;
+        if (!AUTH_KINDS.has(kind) && kind !== member.type) continue;
+        expectEqual(
+          `${here}.${kind} is a list of {key}`,
+          Array.isArray(block) && block.every((p) => p && typeof p.key === 'string'),
+          true,
+        );
+      }
+    }
+    checkAuthShapes(here, member);
+  }
+}
+
+// The original as the importer sees it: elements that are neither folders nor requests are
+// skipped there, so they are dropped here to keep both trees in step.
+function importedShape(items) {
+  if (!Array.isArray(items)) return [];
+  return items
+    .filter((el) => el && typeof el === 'object' && !Array.isArray(el))
+    .filter((el) => Array.isArray(el.item) || 'request' in el)
+    .map((el) => (Array.isArray(el.item) ? { ...el, item: importedShape(el.item) } : el));
+}
+
+// Auth the workspace rewrites from its own fields may lose v2.0 helper keys; every other kind is
+// kept as stored and must read the same from the original and the export.
+const REWRITTEN = new Set(['basic', 'bearer', 'apikey', 'noauth']);
+
+function expectSameStoredAuth(where, fromExport, fromOriginal) {
+  if (!fromOriginal || REWRITTEN.has(fromOriginal.type)) return;
+  expectEqual(`${where} auth as in the original`, actualAuth(fromExport), actualAuth(fromOriginal));
+}
+
+function compareWithOriginal(where, exportItems, originalItems) {
+  const exported = exportItems.all();
+  const original = originalItems.all();
+  expectEqual(`${where} item count as in the original`, exported.length, original.length);
+  original.forEach((source, index) => {
+    const item = exported[index];
+    if (!item) return;
+    const here = `${where} / ${source.name}`;
+    if (ItemGroup.isItemGroup(source)) {
+      expectSameStoredAuth(here, item.auth, source.auth);
+      compareWithOriginal(here, item.items, source.items);
+      return;
+    }
+    expectSameStoredAuth(here, item.request.auth, source.request.auth);
+    const examples = source.responses.all();
+    const exportedExamples = item.responses.all();
+    expectEqual(`${here} examples`, exportedExamples.length, examples.length);
+    examples.forEach((example, n) => {
+      const from = example.originalRequest?.auth;
+      if (!from) return;
+      expectEqual(
+        `${here} example ${n} auth as in the original`,
+        actualAuth(exportedExamples[n]?.originalRequest?.auth),
+        actualAuth(from),
+      );
+    });
+  });
+}
+
 for (const pairPath of process.argv.slice(2)) {
   const pair = JSON.parse(readFileSync(pairPath, 'utf8'));
   const exported = JSON.parse(readFileSync(pair.export, 'utf8'));
@@ -217,6 +307,13 @@ for (const pairPath of process.argv.slice(2)) {
     documentRows(workspace.data.variables),
   );
   checkItems(where, collection.items, workspace.items);
+  checkAuthShapes(where, exported);
+  if (pair.original) {
+    const source = JSON.parse(readFileSync(pair.original, 'utf8'));
+    const original = new Collection({ ...source, item: importedShape(source.item) });
+    expectSameStoredAuth(where, collection.auth, original.auth);
+    compareWithOriginal(where, collection.items, original.items);
+  }
 }
 
 for (const failure of failures) console.error(failure);

@@ -75,6 +75,42 @@ TEST(AuthExport, UnsupportedAuthIsWrittenBackAsStored) {
   EXPECT_EQ(out->dump(), oauth.postmanRaw->dump());
 }
 
+// Workspaces imported from v2.0 files before the import reshaped auth hold object blocks.
+TEST(AuthExport, UnsupportedAuthStoredInTheObjectShapeIsWrittenAsAList) {
+  Auth digest = Auth::ofType("unsupported");
+  digest.postmanType = "digest";
+  digest.postmanRaw = Json::parse(
+      R"({"type": "digest", "digest": {"username": "ana", "nonceCount": 1, "retry": false}})");
+  for (AuthLevel level : {AuthLevel::Collection, AuthLevel::Folder, AuthLevel::Request}) {
+    auto out = exportAuth(digest, level);
+    ASSERT_TRUE(out.has_value());
+    EXPECT_EQ(dumpJson(*out),
+              R"({"type":"digest","digest":[{"key":"username","value":"ana","type":"string"},)"
+              R"({"key":"nonceCount","value":1,"type":"number"},)"
+              R"({"key":"retry","value":false,"type":"boolean"}]})");
+  }
+}
+
+TEST(RequestExport, SavedExampleAuthIsWrittenInTheListShape) {
+  Json stored = Json::parse(R"({"name": "r", "response": [
+      {"name": "ok", "originalRequest": {"method": "GET", "url": "http://a.test",
+        "auth": {"type": "oauth1", "oauth1": {"consumerKey": "ck", "timestamp": 17}}}, "code": 200},
+      {"name": "listed", "originalRequest": {"auth": {"type": "hawk",
+        "hawk": [{"key": "authId", "value": "h"}]}}},
+      {"name": "no auth", "originalRequest": "http://a.test"},
+      "not an object"]})");
+  Json item = exportRequestItem(stored, "r", request(R"({"url": "http://a.test"})"));
+  const Json& responses = item["response"];
+  ASSERT_EQ(responses.size(), 4u);
+  EXPECT_EQ(dumpJson(responses[0]["originalRequest"]["auth"]),
+            R"({"type":"oauth1","oauth1":[{"key":"consumerKey","value":"ck","type":"string"},)"
+            R"({"key":"timestamp","value":17,"type":"number"}]})");
+  EXPECT_EQ(keysOf(responses[0]), (std::vector<std::string>{"name", "originalRequest", "code"}));
+  EXPECT_EQ(responses[1], stored["response"][1]);
+  EXPECT_EQ(responses[2], stored["response"][2]);
+  EXPECT_EQ(responses[3], stored["response"][3]);
+}
+
 TEST(RequestExport, AppMadeRequestHasTheMinimalShape) {
   Json item =
       exportRequestItem(Json::object(), "List users",

@@ -64,7 +64,8 @@ TEST(ExportRoundTrip, ImportExportImportGivesTheSameDocuments) {
     EXPECT_EQ(secondFile, firstFile) << nlohmann::json::diff(firstFile, secondFile).dump(2);
 
     pairs.push_back(out.file(fixture.stem().string() + ".pair.json"));
-    std::ofstream(pairs.back()) << dumpJson(Json{{"export", exported}, {"workspace", before}});
+    std::ofstream(pairs.back()) << dumpJson(
+        Json{{"export", exported}, {"workspace", before}, {"original", fixture.string()}});
   }
   std::string output;
   EXPECT_TRUE(test::postmanToolingAccepts(pairs, output)) << output;

@@ -58,6 +58,13 @@ TEST_F(ShopCollection, TreeRowsSortsAndRawText) {
   EXPECT_FALSE(orders.parentId.has_value());
   EXPECT_FALSE(orders.method.has_value());
   EXPECT_EQ(orders.data["auth"]["postmanType"], "oauth2");
+  // The folder's v2.0 object block is kept in the list shape the export writes; the stored
+  // Postman text stays as the file had it.
+  EXPECT_EQ(
+      dumpJson(orders.data["auth"]["postmanRaw"]),
+      R"({"type":"oauth2","oauth2":[{"key":"grant_type","value":"password","type":"string"}]})");
+  EXPECT_EQ(dumpJson(Json::parse(orders.postmanRaw)["auth"]),
+            R"({"type":"oauth2","oauth2":{"grant_type":"password"}})");
   EXPECT_FALSE(Json::parse(orders.postmanRaw).contains("item"));
 
   // The string element in front still uses up position 0.
