@@ -355,10 +355,11 @@ const pastes = [
       ],
     ],
   },
+  // curl itself writes a space from --data-urlencode as "+".
   {
     text: `curl -G ${U} -d q=1 --data-urlencode 'n=a b'`,
     expect: (d) => [d.method, d.url, d.body.mode],
-    want: ["GET", `${U}?q=1&n=a%20b`, "none"],
+    want: ["GET", `${U}?q=1&n=a+b`, "none"],
   },
   {
     text: `curl ${U} -H 'X-Empty;' -H 'Accept: */*'`,
