@@ -12,9 +12,9 @@ const row = (page, name) =>
     has: page.locator(`.tree-name[title="${name}"]`),
   });
 
-async function build(server, spec) {
+async function build(server, layout) {
   const ids = {};
-  for (const [name, children] of Object.entries(spec)) {
+  for (const [name, children] of Object.entries(layout)) {
     const c = await server.ipc('create_collection', { name, data: null });
     ids[name] = c.id;
     await buildItems(server, c.id, null, children, ids);
