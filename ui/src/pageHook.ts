@@ -3,6 +3,7 @@ import { settingsStore } from './stores/settings';
 import { workspaceStore } from './stores/workspace';
 import { cookieStore } from './stores/cookies';
 import { tabsStore } from './stores/tabs';
+import { updateStore } from './stores/update';
 import * as tabActions from './stores/tabActions';
 import { closeMenu, confirm, openMenu, prompt, toast, uiStore } from './stores/ui';
 
@@ -19,6 +20,7 @@ export function exposePageHook(): void {
       workspace: workspaceStore,
       cookies: cookieStore,
       tabs: tabsStore,
+      update: updateStore,
     },
     /** Tab operations: open, edit, save, close, send, and the upkeep other areas call. */
     tabs: tabActions,
