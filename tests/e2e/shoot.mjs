@@ -35,9 +35,11 @@ async function showAs(page, theme, language) {
 
 /**
  * Saves the page as it is now under `name` in the four looks; returns the file paths.
- * `name` becomes part of a file name: letters, digits, dots and dashes.
+ * `name` becomes part of a file name: letters, digits, dots and dashes. `prepare(page)`, when
+ * given, runs after each switch of look, for views that must be reopened in the new language
+ * (a context menu keeps the texts it was opened with).
  */
-export async function shoot(page, name, { fullPage = false } = {}) {
+export async function shoot(page, name, { fullPage = false, prepare = null } = {}) {
   if (!/^[A-Za-z0-9._-]+$/.test(name))
     throw new Error(`screenshot name "${name}" is not a file name`);
   mkdirSync(SCREENS_DIR, { recursive: true });
@@ -50,6 +52,7 @@ export async function shoot(page, name, { fullPage = false } = {}) {
     for (const theme of THEMES) {
       for (const language of LANGUAGES) {
         await showAs(page, theme, language);
+        if (prepare) await prepare(page);
         const file = join(SCREENS_DIR, `${name}-${theme}-${language}.png`);
         await page.screenshot({
           path: file,

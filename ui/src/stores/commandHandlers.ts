@@ -1,19 +1,21 @@
 import { registerCommand, runCommand, type CommandId } from '../logic/commands';
 import { settingsStore } from './settings';
+import { newEnvironment } from './environmentOps';
 import { newRequestTab } from './tabLinks';
 import { createSample, newCollection } from './treeOps';
 import { uiStore } from './ui';
 import { workspaceStore } from './workspace';
 
 // The actions behind the command ids that the sidebar and the palette reach. Commands that act
-// on tabs (send, save, close_tab, copy_curl, next_tab, prev_tab) and new_environment and
-// check_updates are installed by the areas that own them.
+// on tabs (send, save, close_tab, copy_curl, next_tab, prev_tab) and check_updates are installed
+// by the areas that own them.
 
 const ui = () => uiStore.getState();
 
 const DEFAULTS: [CommandId, () => void | Promise<void>][] = [
   ['new_request', () => void newRequestTab()],
   ['new_collection', () => newCollection()],
+  ['new_environment', () => newEnvironment()],
   ['import', () => ui().set({ importOpen: true })],
   ['search', () => ui().set({ paletteOpen: !ui().paletteOpen })],
   ['settings', () => ui().set({ settingsOpen: true })],

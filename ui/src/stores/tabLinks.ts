@@ -1,3 +1,4 @@
+import { checkCollectionVariables } from './environmentOps';
 import type { TabsState } from './tabs';
 
 // What the sidebar and the palette use of the request tabs, gathered in one place.
@@ -29,7 +30,7 @@ export function openRequestIdsOf(state: TabsState): string[] {
   return ids;
 }
 
-/** The "Undefined variables…" check of a collection; answered by the environments work. */
+/** The "Undefined variables…" check of a collection. */
 export function checkUndefinedVariables(collectionId: string): void {
-  void collectionId;
+  void checkCollectionVariables(collectionId);
 }

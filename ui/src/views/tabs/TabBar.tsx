@@ -2,6 +2,7 @@ import { Folder, Layers, Plus, SlidersHorizontal, X } from 'lucide-react';
 import { t } from '../../i18n';
 import { methodBadge, shortMethod } from '../../logic/format';
 import { shortcutText } from '../../logic/shortcuts';
+import { EnvironmentSelector } from '../environments/EnvironmentSelector';
 import { closeTab, newRequestTab } from '../../stores/tabActions';
 import { isDirty, tabsStore, useTabs, type Tab } from '../../stores/tabs';
 import './tabs.css';
@@ -72,6 +73,7 @@ export function TabBar() {
           <Plus size={15} aria-hidden="true" />
         </button>
       </div>
+      <EnvironmentSelector />
     </div>
   );
 }
