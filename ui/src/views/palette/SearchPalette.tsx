@@ -89,9 +89,17 @@ function PaletteBox() {
   }, []);
 
   // The selected entry stays in view as it moves.
+  // The first entry needs no measuring: the list goes back to its top, which costs the browser no
+  // layout on every key press.
   useEffect(() => {
-    list.current
-      ?.querySelector<HTMLElement>(`[data-index="${selected}"]`)
+    const box = list.current;
+    if (!box) return;
+    if (selected === 0) {
+      if (box.scrollTop !== 0) box.scrollTop = 0;
+      return;
+    }
+    box
+      .querySelector<HTMLElement>(`[data-index="${selected}"]`)
       ?.scrollIntoView({ block: 'nearest' });
   }, [selected, results]);
 

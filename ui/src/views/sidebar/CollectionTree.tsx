@@ -69,12 +69,15 @@ export function CollectionTree() {
   const rowsRef = useRef(rows);
   rowsRef.current = rows;
 
+  // The virtualizer measures every row again whenever this function changes, so it changes only
+  // with the rows: a new one on each render would re-measure 100,000 rows per scroll step.
+  const getItemKey = useCallback((index: number) => rows[index]?.id ?? index, [rows]);
   const virtualizer = useVirtualizer({
     count: rows.length,
     getScrollElement: () => scroller.current,
     estimateSize: () => ROW_HEIGHT,
     overscan: OVERSCAN,
-    getItemKey: (index) => rows[index]?.id ?? index,
+    getItemKey,
   });
 
   const indexOf = useCallback((id: string | null) => {
@@ -330,11 +333,14 @@ export function CollectionTree() {
       onDragEnd={endDrag}
     >
       <div className="tree-canvas" style={{ height: virtualizer.getTotalSize() }}>
-        {virtualizer.getVirtualItems().map((v) => {
+        {virtualizer.getVirtualItems().map((v, slot) => {
           const row = rows[v.index];
+          // Keyed by place on screen, so scrolling refills the same elements instead of building
+          // new ones for every row that comes into view. A row being renamed keeps its own key:
+          // its field must not move to another row.
           return (
             <TreeRowView
-              key={row.id}
+              key={row.id === renamingId ? `rename:${row.id}` : slot}
               row={row}
               index={v.index}
               top={v.start}
