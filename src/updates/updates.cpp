@@ -1,5 +1,7 @@
 #include "updates/updates.h"
 
+#include "updates/build_settings.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <limits>
@@ -24,7 +26,7 @@ constexpr std::uint64_t kProgressStep = 5;
 
 }  // namespace
 
-Updates::Updates() : Updates(Settings{QD_UPDATE_ENDPOINT, QD_UPDATE_PUBKEY, {}, {}, {}, {}}) {}
+Updates::Updates() : Updates(buildUpdateSettings()) {}
 
 Updates::Updates(Settings settings)
     : settings_(std::move(settings)),

@@ -1,5 +1,13 @@
 #include "shell/serve/bridge_script.h"
 
+// Builds made with the test suite tell the page so; it then honours the journeys' shorter update
+// check times.
+#ifdef QD_TEST_HOOKS
+#define QD_BRIDGE_TEST_HOOKS "    testHooks: true,\n"
+#else
+#define QD_BRIDGE_TEST_HOOKS ""
+#endif
+
 namespace qd {
 
 const char* const kServeBridgeScript = R"js((function () {
@@ -8,7 +16,7 @@ const char* const kServeBridgeScript = R"js((function () {
   var bridge = {
     ipcBase: '/ipc',
     platform: 'serve',
-    invoke: function (command, args) {
+)js" QD_BRIDGE_TEST_HOOKS R"js(    invoke: function (command, args) {
       return fetch('/ipc/' + encodeURIComponent(command), {
         method: 'POST',
         headers: { 'Content-Type': 'application/json' },

@@ -1,4 +1,5 @@
 import type { UpdateStatus } from '../adapter/types';
+import { mark } from '../i18n';
 
 // What the page does with each update status, kept free of timers and stores so every rule can be
 // checked on its own. Texts are English dictionary keys with their parameters; the caller
@@ -23,7 +24,7 @@ export interface Applied {
 }
 
 export const readyNotice = (version: string): Notice => ({
-  key: 'Quenderby {version} is ready: click “Update” to restart',
+  key: mark('Quenderby {version} is ready: click “Update” to restart'),
   params: { version },
   kind: 'success',
 });
@@ -36,7 +37,7 @@ export function applyStatus(previous: UpdateStatus, next: UpdateStatus, manual: 
   if (!manual) return { notice: null, endManual: false };
   switch (next.state) {
     case 'upToDate':
-      return { notice: { key: 'Quenderby is up to date', kind: 'success' }, endManual: true };
+      return { notice: { key: mark('Quenderby is up to date'), kind: 'success' }, endManual: true };
     case 'downloading':
       // Progress reports repeat the state; only the switch to downloading is told.
       return {
@@ -44,7 +45,7 @@ export function applyStatus(previous: UpdateStatus, next: UpdateStatus, manual: 
           previous.state === 'downloading'
             ? null
             : {
-                key: 'Downloading Quenderby {version}…',
+                key: mark('Downloading Quenderby {version}…'),
                 params: { version: next.version },
                 kind: 'info',
               },
@@ -55,7 +56,7 @@ export function applyStatus(previous: UpdateStatus, next: UpdateStatus, manual: 
     case 'error':
       return {
         notice: {
-          key: 'Cannot check for updates: {error}',
+          key: mark('Cannot check for updates: {error}'),
           params: { error: next.message },
           kind: 'error',
         },
@@ -69,7 +70,7 @@ export function applyStatus(previous: UpdateStatus, next: UpdateStatus, manual: 
 /** What a manual check does before asking the back end: refuse with a notice, or go ahead. */
 export function manualCheckGate(status: UpdateStatus): Notice | null {
   if (status.state === 'disabled') {
-    return { key: 'Updates are off in development builds', kind: 'info' };
+    return { key: mark('Updates are off in development builds'), kind: 'info' };
   }
   if (status.state === 'ready') return readyNotice(status.version);
   return null;
@@ -91,24 +92,24 @@ export function statusText(status: UpdateStatus, time: (ms: number) => string): 
   });
   switch (status.state) {
     case 'disabled':
-      return line('Off in development builds');
+      return line(mark('Off in development builds'));
     case 'idle':
-      return line('Not checked yet');
+      return line(mark('Not checked yet'));
     case 'checking':
-      return line('Checking…');
+      return line(mark('Checking…'));
     case 'upToDate':
-      return line('Up to date, checked at {time}', { time: time(status.checkedAt) });
+      return line(mark('Up to date, checked at {time}'), { time: time(status.checkedAt) });
     case 'downloading':
       return status.percent === null || status.percent === undefined
-        ? line('Downloading {version}…', { version: status.version })
-        : line('Downloading {version} · {percent}%…', {
+        ? line(mark('Downloading {version}…'), { version: status.version })
+        : line(mark('Downloading {version} · {percent}%…'), {
             version: status.version,
             percent: status.percent,
           });
     case 'ready':
-      return line('Version {version} is ready to install', { version: status.version });
+      return line(mark('Version {version} is ready to install'), { version: status.version });
     case 'error':
-      return line('Error: {error}', { error: status.message });
+      return line(mark('Error: {error}'), { error: status.message });
   }
 }
 
@@ -136,13 +137,13 @@ export function updatedNotice(stored: string | null, running: string): Notice | 
   const text = typeof notes === 'string' ? notes.trim() : '';
   return text
     ? {
-        key: 'Quenderby is updated to {version}. {notes}',
+        key: mark('Quenderby is updated to {version}. {notes}'),
         params: { version, notes: text },
         kind: 'success',
         durationMs: UPDATED_NOTICE_MS,
       }
     : {
-        key: 'Quenderby is updated to {version}',
+        key: mark('Quenderby is updated to {version}'),
         params: { version },
         kind: 'success',
         durationMs: UPDATED_NOTICE_MS,
@@ -155,7 +156,7 @@ export function updateButtonTitle(
   translate: (key: string, params?: Record<string, string | number>) => string,
 ): string | null {
   if (status.state !== 'ready') return null;
-  const head = translate('Quenderby {version} is downloaded. Click to restart and update.', {
+  const head = translate(mark('Quenderby {version} is downloaded. Click to restart and update.'), {
     version: status.version,
   });
   return status.notes ? `${head}\n\n${status.notes}` : head;

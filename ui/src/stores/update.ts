@@ -13,7 +13,7 @@ import {
   updatedToValue,
   type Notice,
 } from '../logic/updateRules';
-import { t } from '../i18n';
+import { mark, t } from '../i18n';
 import { registerCommand } from '../logic/commands';
 import { settingsStore } from './settings';
 import { flushPersisted } from './flush';
@@ -104,7 +104,7 @@ export function createUpdateStore(deps: UpdateDeps): StoreApi<UpdateState> {
         await deps.api().updateInstall();
       } catch (error) {
         deps.notify({
-          key: 'Cannot install the update: {error}',
+          key: mark('Cannot install the update: {error}'),
           params: { error: errorText(error) },
           kind: 'error',
         });
