@@ -5,6 +5,7 @@ import { shortcutText } from '../../logic/shortcuts';
 import { EnvironmentSelector } from '../environments/EnvironmentSelector';
 import { closeTab, newRequestTab } from '../../stores/tabActions';
 import { isDirty, tabsStore, useTabs, type Tab } from '../../stores/tabs';
+import { UpdateButton } from '../panels/UpdateButton';
 import './tabs.css';
 
 function TabIcon({ tab }: { tab: Tab }) {
@@ -73,6 +74,7 @@ export function TabBar() {
           <Plus size={15} aria-hidden="true" />
         </button>
       </div>
+      <UpdateButton />
       <EnvironmentSelector />
     </div>
   );
