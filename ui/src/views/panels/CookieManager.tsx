@@ -1,4 +1,10 @@
-/** Renders nothing while closed. */
+import { useUi } from '../../stores/ui';
+import { CookieManagerDialog } from './CookieManagerDialog';
+import './panels.css';
+
+/** The cookie manager, while the UI store asks for it; renders nothing otherwise. */
 export function CookieManager() {
-  return null;
+  const request = useUi((s) => s.cookies);
+  if (!request) return null;
+  return <CookieManagerDialog preselected={request.domain} />;
 }
