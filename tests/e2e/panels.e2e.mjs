@@ -380,6 +380,13 @@ test("panels: a negative or text timeout stores 0; switches and choices write at
     );
   }, "switches and choices stored");
 
+  // A build without an update endpoint has updates off: the row says so and offers nothing.
+  await settings.getByText("Off in development builds").waitFor();
+  check(
+    await settings.getByRole("button", { name: "Check now" }).isDisabled(),
+    "no manual check while updates are off",
+  );
+
   // The data folder is the server's own.
   const info = await t.server.ipc("app_info");
   checkEqual(
