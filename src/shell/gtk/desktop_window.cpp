@@ -79,6 +79,7 @@ DesktopWindow::DesktopWindow(DesktopOptions options) : options_(options) {
   hints.min_height = kMinWindowHeight;
   gtk_window_set_geometry_hints(window_, nullptr, &hints, GDK_HINT_MIN_SIZE);
   g_signal_connect(window_, "destroy", G_CALLBACK(onDestroy), this);
+  g_signal_connect(window_, "key-press-event", G_CALLBACK(onKeyPress), nullptr);
 
   box_ = GTK_BOX(gtk_box_new(GTK_ORIENTATION_VERTICAL, 0));
   gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(box_));
@@ -169,6 +170,20 @@ void DesktopWindow::createWebView() {
         events_->deliver("file-drop", payload);
       });
   webkit_web_view_load_uri(view_, kStartUri);
+}
+
+// The page binds the menu's keys itself and knows when they apply (not while one of its dialogs
+// is open, for instance), so a key goes to the web view first and only a key the page leaves
+// alone reaches the menu's accelerators. WebKit answers keys asynchronously: it takes every key
+// at once, and one the page did not handle comes back through the window a second time, when
+// the view lets it pass. GTK's own order is the reverse (accelerators first).
+gboolean DesktopWindow::onKeyPress(GtkWidget* widget, GdkEventKey* event, gpointer) {
+  GtkWindow* window = GTK_WINDOW(widget);
+  if (gtk_window_propagate_key_event(window, event)) return TRUE;
+  if (gtk_window_activate_key(window, event)) return TRUE;
+  // Never back to the default handler: it would hand the key to the web view a second time.
+  gtk_bindings_activate_event(G_OBJECT(window), event);
+  return TRUE;
 }
 
 void DesktopWindow::onMenuItem(const std::string& id) {

@@ -44,6 +44,7 @@ class DesktopWindow {
   std::map<std::string, PlatformCall> platformCalls();
 
   static void onDestroy(GtkWidget*, gpointer);
+  static gboolean onKeyPress(GtkWidget*, GdkEventKey*, gpointer);
   static gboolean onDecidePolicy(WebKitWebView*, WebKitPolicyDecision*, WebKitPolicyDecisionType,
                                  gpointer);
   static gboolean onContextMenu(WebKitWebView*, WebKitContextMenu*, GdkEvent*, WebKitHitTestResult*,

@@ -81,3 +81,75 @@ export function shortcutText(command: string, mac: boolean = isMacPlatform()): s
   if (!found) return '';
   return comboText(keyLabel(found.code), found, mac);
 }
+
+/** The Control+Tab text, which is Control on every platform: "⌃Tab" on a Mac, "Ctrl+Tab" elsewhere. */
+export function controlTabText(mac: boolean = isMacPlatform()): string {
+  return mac ? '⌃Tab' : 'Ctrl+Tab';
+}
+
+export interface ShortcutRow {
+  /** The keys as shown, e.g. "Ctrl+Shift+C" or "⌘⇧C". */
+  keys: string;
+  /** The English text of what they do; translate it with t(). */
+  label: string;
+}
+
+/** The keyboard shortcuts as the settings dialog lists them, in order. */
+export function shortcutList(mac: boolean = isMacPlatform()): ShortcutRow[] {
+  const of = (command: string, label: string): ShortcutRow => ({
+    keys: shortcutText(command, mac),
+    label,
+  });
+  return [
+    of('send', 'Send the request'),
+    of('save', 'Save'),
+    of('search', 'Search requests and commands'),
+    of('new_request', 'New request'),
+    of('close_tab', 'Close the tab'),
+    of('focus_url', 'Edit the URL'),
+    of('import', 'Import from Postman'),
+    of('copy_curl', 'Copy as cURL'),
+    of('toggle_sidebar', 'Show or hide the sidebar'),
+    of('toggle_layout', 'Response below or beside'),
+    { keys: comboText('1…9', {}, mac), label: 'Go to tab' },
+    { keys: controlTabText(mac), label: 'Next tab' },
+    // The code editors' own search, listed so it can be found.
+    { keys: comboText('F', {}, mac), label: 'Find in an editor or the response' },
+  ];
+}
+
+/** What a key press means to the page's keyboard handler. */
+export type KeyMeaning =
+  | { kind: 'none' }
+  /** Mod plus a digit: the tab at `index` (0-based), or the last with `last`. */
+  | { kind: 'tab'; index: number; last: boolean }
+  | { kind: 'cycle'; command: 'next_tab' | 'prev_tab' }
+  | { kind: 'command'; command: string };
+
+/** The parts of a key event the handler looks at. */
+export interface KeyPress {
+  code: string;
+  ctrlKey: boolean;
+  metaKey: boolean;
+  shiftKey: boolean;
+  altKey: boolean;
+}
+
+/** Reads a key press as a tab switch, a Mod shortcut or nothing, by physical key. */
+export function keyMeaning(e: KeyPress, mac: boolean = isMacPlatform()): KeyMeaning {
+  if (e.ctrlKey && e.code === 'Tab') {
+    return { kind: 'cycle', command: e.shiftKey ? 'prev_tab' : 'next_tab' };
+  }
+  const mod = mac ? e.metaKey : e.ctrlKey;
+  if (!mod) return { kind: 'none' };
+  const digit = /^Digit([1-9])$/.exec(e.code);
+  if (digit) {
+    if (e.shiftKey || e.altKey) return { kind: 'none' };
+    const n = Number(digit[1]);
+    return { kind: 'tab', index: n - 1, last: n === 9 };
+  }
+  const found = SHORTCUTS.find(
+    (s) => s.code === e.code && s.shift === e.shiftKey && s.alt === e.altKey,
+  );
+  return found ? { kind: 'command', command: found.command } : { kind: 'none' };
+}

@@ -6,12 +6,14 @@ import { TabBody } from '../tabs/TabBody';
 import { Overlays } from './Overlays';
 import { SidebarSplitter } from './SidebarSplitter';
 import { useFileDrop } from './useFileDrop';
+import { useShortcuts } from './useShortcuts';
 
 /** Sidebar and its splitter on the left, tab bar over the active tab's body on the right, overlays above all. */
 export function Frame() {
   const isDesktop = api().isDesktop;
   const sidebarHidden = useSettings((s) => s.sidebarHidden);
   useFileDrop();
+  useShortcuts();
   const classes = ['app', isDesktop ? 'is-desktop' : 'is-preview'];
   if (sidebarHidden) classes.push('sidebar-hidden');
   return (

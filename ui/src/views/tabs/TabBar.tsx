@@ -1,81 +1,52 @@
-import { Folder, Layers, Plus, SlidersHorizontal, X } from 'lucide-react';
+import { useRef } from 'react';
+import { Plus } from 'lucide-react';
 import { t } from '../../i18n';
-import { methodBadge, shortMethod } from '../../logic/format';
+import { runCommand } from '../../logic/commands';
 import { shortcutText } from '../../logic/shortcuts';
 import { EnvironmentSelector } from '../environments/EnvironmentSelector';
-import { closeTab, newRequestTab } from '../../stores/tabActions';
-import { isDirty, tabsStore, useTabs, type Tab } from '../../stores/tabs';
 import { UpdateButton } from '../panels/UpdateButton';
+import { useTabs } from '../../stores/tabs';
+import { TabItem } from './TabItem';
 import './tabs.css';
 
-function TabIcon({ tab }: { tab: Tab }) {
-  if (tab.kind === 'request') {
-    const badge = methodBadge(tab.draft.method);
-    return <span className={`tab-method method-${badge.tone}`}>{shortMethod(badge.text)}</span>;
-  }
-  const Icon =
-    tab.kind === 'folder' ? Folder : tab.kind === 'collection' ? Layers : SlidersHorizontal;
-  return <Icon size={14} className="tab-kind-icon" aria-hidden="true" />;
-}
-
-function TabItem({ tabId }: { tabId: string }) {
-  const tab = useTabs((s) => s.tabs.find((x) => x.id === tabId));
-  const active = useTabs((s) => s.activeId === tabId);
-  if (!tab) return null;
-  const dirty = isDirty(tab);
-  return (
-    <div
-      role="tab"
-      aria-selected={active}
-      data-tab-id={tabId}
-      className={`tab${active ? ' is-active' : ''}${tab.preview ? ' is-preview' : ''}${dirty ? ' is-dirty' : ''}`}
-      title={tab.name}
-      onMouseDown={(e) => {
-        if (e.button === 0) tabsStore.getState().activate(tabId);
-      }}
-      onAuxClick={(e) => {
-        if (e.button === 1) void closeTab(tabId);
-      }}
-      onDoubleClick={() => tab.preview && tabsStore.getState().patch(tabId, { preview: false })}
-    >
-      <TabIcon tab={tab} />
-      <span className="tab-name">{tab.name}</span>
-      <button
-        type="button"
-        className="tab-close"
-        aria-label={t('Close tab')}
-        onMouseDown={(e) => e.stopPropagation()}
-        onClick={() => void closeTab(tabId)}
-      >
-        <span className="tab-dot" aria-hidden="true" />
-        <X size={13} className="tab-x" aria-hidden="true" />
-      </button>
-    </div>
-  );
-}
-
-/** The row of open tabs above the body; its free space is a window drag region. */
+/**
+ * The row of open tabs above the body, then the new-request button. The free space after them
+ * is a window drag region; the environment selector and the update button sit at its right end.
+ */
 export function TabBar() {
   const ids = useTabs((s) => s.tabs.map((x) => x.id).join(' '));
   const list = ids ? ids.split(' ') : [];
+  const strip = useRef<HTMLDivElement>(null);
   return (
     <div className="tab-bar drag-region">
-      <div className="tab-strip" role="tablist">
+      <div
+        ref={strip}
+        className="tab-strip"
+        role="tablist"
+        onWheel={(e) => {
+          // A plain mouse wheel only turns vertically; the strip only scrolls sideways.
+          const el = strip.current;
+          if (el && Math.abs(e.deltaY) > Math.abs(e.deltaX)) el.scrollLeft += e.deltaY;
+        }}
+      >
         {list.map((id) => (
           <TabItem key={id} tabId={id} />
         ))}
-        <button
-          type="button"
-          className="tab-new"
-          title={`${t('New request')} (${shortcutText('new_request')})`}
-          aria-label={t('New request')}
-          onClick={() => newRequestTab()}
-        >
-          <Plus size={15} aria-hidden="true" />
-        </button>
       </div>
-      <UpdateButton />
-      <EnvironmentSelector />
+      <button
+        type="button"
+        className="tab-new"
+        title={`${t('New request')} (${shortcutText('new_request')})`}
+        aria-label={t('New request')}
+        onClick={() => runCommand('new_request')}
+      >
+        <Plus size={15} aria-hidden="true" />
+      </button>
+      <div className="tab-bar-space" />
+      <div className="tab-bar-tools">
+        <UpdateButton />
+        <EnvironmentSelector />
+      </div>
     </div>
   );
 }
