@@ -9,6 +9,8 @@ export const registered = [];
  * - `page`: a page of a fresh browser context, not yet navigated;
  * - `newPage(options)`: another page in its own context (Playwright context options);
  * - `openApp(page?)`: opens the served page with the session token and waits for the app;
+ * - `restart()`: stops the server keeping its data and starts a new one on it (a restart of the
+ *   app); `server` then names the new one, and pages must be opened again;
  * - `waitForText(page, selector, text)`: waits until the element shows exactly `text`;
  * - `errors(page)`: console errors and uncaught exceptions the page reported so far;
  * - `httpServer()`: starts a loopback HTTP server to send requests to (see httpServer.mjs: echo,

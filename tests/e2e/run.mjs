@@ -67,8 +67,10 @@ async function runOne(browser, t) {
     );
     return;
   }
-  const server = await startServer(binary);
+  let server = await startServer(binary);
   live.add(server);
+  // Data directories of servers stopped by restart(), removed when the test ends.
+  const keptData = [];
   const contexts = [];
   const httpServers = [];
   const pageErrors = new WeakMap();
@@ -87,7 +89,9 @@ async function runOne(browser, t) {
   };
 
   const ctx = {
-    server,
+    get server() {
+      return server;
+    },
     page: await newPage(),
     newPage,
     errors: (page) => [...(pageErrors.get(page) ?? [])],
@@ -97,6 +101,19 @@ async function runOne(browser, t) {
       const started = await startHttpServer();
       httpServers.push(started);
       return started;
+    },
+    /**
+     * Stops the server, keeping its data, and starts another on the same data directory, as a
+     * restart of the app; `server` is the new one afterwards. Pages of the old one are stale.
+     */
+    async restart() {
+      const dataDir = server.dataDir;
+      keptData.push(dataDir);
+      await server.stop({ keepData: true });
+      live.delete(server);
+      server = await startServer(binary, { env: { QUENDERBY_DATA_DIR: dataDir } });
+      live.add(server);
+      return server;
     },
     async openApp(page = ctx.page) {
       await page.goto(server.url, { timeout: APP_TIMEOUT_MS });
@@ -146,6 +163,7 @@ async function runOne(browser, t) {
     await Promise.allSettled(httpServers.map((h) => h.close()));
     await server.stop();
     live.delete(server);
+    for (const dir of keptData) rmSync(dir, { recursive: true, force: true });
   }
 }
 

@@ -134,6 +134,13 @@ async function firstRun() {
       return true;`);
     const appPid = driver.appPid();
     check('the driver launched the app', appPid !== undefined);
+    // The page takes the keys it binds itself; a key reaches the menu's accelerator only when the
+    // page leaves it alone, as it does while one of its dialogs is open.
+    const tabCount = () => driver.execute('return window.__qd.stores.tabs.getState().tabs.length;');
+    await waitFor(() => driver.execute('return !!window.__qd;'), { what: 'the page to start' });
+    pressKeys(appPid, 'ctrl+t');
+    await waitFor(async () => (await tabCount()) === 1, { what: 'a tab for Ctrl+T' });
+    await driver.execute('window.__qd.stores.ui.getState().set({ importOpen: true }); return true;');
     pressKeys(appPid, 'ctrl+t');
     const events = await waitFor(
       async () => {
@@ -142,7 +149,9 @@ async function firstRun() {
       },
       { what: 'the menu event' },
     );
-    eq('Ctrl+T reaches the page as the menu event new_request', events, ['new_request']);
+    eq('Ctrl+T left by the page reaches it as the menu event new_request', events, ['new_request']);
+    eq('the page ran Ctrl+T once and ignored the menu item under its dialog', await tabCount(), 1);
+    await driver.execute('window.__qd.stores.ui.getState().set({ importOpen: false }); return true;');
     await waitFor(async () => (await invoke(driver, 'kv_get', { key: 'menu-log' })).ok === '["new_request"]', {
       what: 'the menu log to be stored',
     });

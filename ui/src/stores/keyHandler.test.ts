@@ -171,6 +171,15 @@ describe('the menu handler', () => {
     expect(ran).toEqual(['new_request']);
   });
 
+  it('with a dialog open, the settings key held back by the page still opens the settings', () => {
+    uiStore.getState().set({ cookies: { domain: null } });
+    const comma = key('Comma');
+    handleKeyDown(comma, false, 1_000);
+    expect([ran, comma.preventDefault.mock.calls.length]).toEqual([[], 0]);
+    handleMenu('settings', 1_010);
+    expect(ran).toEqual(['settings']);
+  });
+
   it('with a dialog open runs only settings', () => {
     uiStore.getState().set({ cookies: { domain: null } });
     handleMenu('close_tab', 1_000);

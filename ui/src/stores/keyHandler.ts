@@ -72,11 +72,12 @@ export function handleKeyDown(
     return;
   }
   const id = meaning.command;
-  // Held back while a dialog or the palette is open. It still counts as this key's command, so
-  // the native menu's item for the same key, which fires when the page lets the key pass, is
-  // dropped as its echo instead of running what the key did not.
+  // A key the page lets pass reaches the native menu's item for it. Under a dialog the menu
+  // handler decides about that item itself (the settings item stays usable).
+  if (modal && id !== 'search') return;
   lastKeyCommand = { id, at: now };
-  if ((modal || ui.paletteOpen) && id !== 'search') return;
+  // Under the palette the key counts as run, so the menu item's echo is dropped too.
+  if (ui.paletteOpen && id !== 'search') return;
   e.preventDefault();
   e.stopPropagation();
   runCommand(id);
