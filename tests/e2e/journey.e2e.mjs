@@ -1,38 +1,12 @@
 // The whole way through, as a new user goes: import a collection with its environment, pick the
 // environment, open a request, send it to a loopback server, read the pretty body, save a change,
 // restart on the same data, find the request again through the palette and the send in history.
-import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
+import { writeExport } from './journeyData.mjs';
 import { check, checkEqual, test, waitUntil } from './harness.mjs';
 import { startServer } from './server.mjs';
-
-/** A Postman export of one collection and one environment, in a folder of their own. */
-export function writeExport(dir, baseUrl) {
-  writeFileSync(
-    join(dir, 'people.postman_collection.json'),
-    JSON.stringify({
-      info: {
-        _postman_id: 'people-1',
-        name: 'People',
-        schema: 'https://schema.getpostman.com/json/collection/v2.1.0/collection.json',
-      },
-      item: [
-        { name: 'Find person', request: { method: 'GET', url: '{{baseUrl}}/echo/people?q={{term}}' } },
-        { name: 'Admin', item: [{ name: 'Drop person', request: { method: 'DELETE', url: '{{baseUrl}}/echo/people/1' } }] },
-      ],
-      variable: [{ key: 'term', value: 'ada' }],
-    }),
-  );
-  writeFileSync(
-    join(dir, 'local.postman_environment.json'),
-    JSON.stringify({
-      name: 'Local',
-      values: [{ key: 'baseUrl', value: baseUrl, enabled: true }],
-      _postman_variable_scope: 'environment',
-    }),
-  );
-}
 
 const dialog = (page) => page.getByRole('dialog', { name: 'Import from Postman' });
 const row = (page, name) => page.locator('.tree-row', { has: page.locator(`.tree-name[title="${name}"]`) });
