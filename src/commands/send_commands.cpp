@@ -161,12 +161,28 @@ SharedBody findBody(const Json& args, AppState& state) {
   return std::make_shared<const std::string>(std::move(*stored));
 }
 
+// The optional `limit`: the page decodes only the first 40 MiB of a body, so it asks for no more
+// than that, and a body of hundreds of megabytes never crosses the channel whole.
+std::size_t byteLimit(const Json& args) {
+  auto limit = args.find("limit");
+  if (limit == args.end() || limit->is_null()) return std::string::npos;
+  auto value = limit->get<std::int64_t>();
+  if (value < 0)
+    throw AppError::message(
+        "invalid args `limit` for command `response_body`: must not be negative");
+  return static_cast<std::size_t>(value);
+}
+
 CommandOutput responseBodyCommand(const Json& args, AppState& state) {
   SharedBody body = findBody(args, state);
+  const std::size_t limit = byteLimit(args);
   auto pretty = args.find("pretty");
-  if (pretty == args.end() || !pretty->is_boolean() || !pretty->get<bool>()) return Bytes{*body};
+  if (pretty == args.end() || !pretty->is_boolean() || !pretty->get<bool>())
+    return Bytes{body->substr(0, limit)};
   try {
-    return Bytes{prettyPrintJson(*body)};
+    std::string printed = prettyPrintJson(*body);
+    if (printed.size() > limit) printed.resize(limit);
+    return Bytes{std::move(printed)};
   } catch (const std::exception& e) {
     throw AppError::message(std::string("Background task failed: ") + e.what());
   }
@@ -193,7 +209,8 @@ void addSendCommands(std::vector<Command>& table) {
                    RunOn::Blocking,
                    {{"execId", ArgType::String, true},
                     {"historyId", ArgType::Integer, true},
-                    {"pretty", ArgType::Bool, true}},
+                    {"pretty", ArgType::Bool, true},
+                    {"limit", ArgType::Integer, true}},
                    responseBodyCommand});
   table.push_back({"save_response_body",
                    RunOn::Blocking,

@@ -84,6 +84,7 @@ export async function startServer(binary, { env = {}, args = [] } = {}) {
   const server = {
     ...ready,
     dataDir,
+    pid: child.pid,
     get stderr() {
       return stderr;
     },

@@ -119,6 +119,26 @@ TEST_F(SendCommandsTest, SuccessfulSendReturnsMetaStoresHistoryAndKeepsTheBody) 
   EXPECT_EQ(raw.data, "{\"a\":[1,{}],\"b\":\"x\"}");
   Reply pretty = body({{"execId", "e1"}, {"historyId", nullptr}, {"pretty", true}});
   EXPECT_EQ(pretty.data, "{\n  \"a\": [\n    1,\n    {}\n  ],\n  \"b\": \"x\"\n}");
+
+  // A limit cuts the raw and the pretty form alike; one past the size, or none, gives it whole.
+  struct Case {
+    bool pretty;
+    Json limit;
+    std::string expected;
+  };
+  const std::string printed = pretty.data;
+  for (const Case& c : std::vector<Case>{{false, 5, "{\"a\":"},
+                                         {false, 0, ""},
+                                         {false, 21, raw.data},
+                                         {false, nullptr, raw.data},
+                                         {true, 7, printed.substr(0, 7)},
+                                         {true, 1000, printed}}) {
+    Reply cut = body({{"execId", "e1"}, {"pretty", c.pretty}, {"limit", c.limit}});
+    ASSERT_TRUE(cut.ok());
+    EXPECT_EQ(cut.data, c.expected) << "pretty " << c.pretty << " limit " << c.limit;
+  }
+  EXPECT_EQ(app.fails("response_body", {{"execId", "e1"}, {"limit", -1}}),
+            "invalid args `limit` for command `response_body`: must not be negative");
 }
 
 TEST_F(SendCommandsTest, CookiesPersistAcrossSendsAndServerDeletionsAreRemoved) {
