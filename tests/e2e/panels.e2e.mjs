@@ -534,3 +534,66 @@ test("panels: history filter, copy, delete and clear", async (t) => {
   );
   checkEqual(t.errors(page), [], "console errors");
 });
+
+test("panels: screenshots of the cookie manager, the history section and the settings dialog", async (t) => {
+  const http = await t.httpServer();
+  const inAMonth = Math.floor(Date.now() / 1000) + 30 * 24 * 3600;
+  await seed(t.server, [
+    jarCookie({
+      domain: ".shop.test",
+      includeSubdomains: true,
+      name: "cart",
+      value: "apples%2Cpears",
+      expires: inAMonth,
+    }),
+    jarCookie({
+      domain: "shop.test",
+      name: "session_id",
+      value: "9f2c1e7a4b6d8f0a3c5e7b9d1f3a5c7e",
+      secure: true,
+      httpOnly: true,
+    }),
+    jarCookie({
+      domain: "api.test",
+      name: "theme",
+      value: "dark",
+      path: "/app",
+    }),
+    jarCookie({
+      domain: "auth.api.test",
+      name: "csrf",
+      value: "x1y2z3",
+      secure: true,
+      expires: inAMonth,
+    }),
+  ]);
+  const page = await open(t);
+  await page.setViewportSize({ width: 1280, height: 860 });
+  await send(page, `${http.url}/echo/users?page=2`);
+  await send(page, `${http.url}/status/404`, "DELETE");
+  await send(page, `${http.url}/echo/orders`, "POST");
+  await page.getByRole("tab", { name: "History" }).click();
+  await page
+    .getByRole("listbox", { name: "History" })
+    .locator(".history-row")
+    .nth(2)
+    .waitFor();
+  await t.shoot(page, "panels-history-section");
+
+  await page.evaluate(() =>
+    window.__qd.stores.ui.getState().set({ cookies: { domain: null } }),
+  );
+  await manager(page).locator(".cookie-row").nth(3).waitFor();
+  await t.shoot(page, "panels-cookie-manager");
+  await manager(page).locator(".cookie-row", { hasText: "cart" }).click();
+  await manager(page).getByRole("form", { name: "Edit cookie" }).waitFor();
+  await t.shoot(page, "panels-cookie-form");
+  await page.keyboard.press("Escape");
+  await manager(page).waitFor({ state: "detached" });
+
+  await page.setViewportSize({ width: 1280, height: 1180 });
+  const settings = await openSettings(page);
+  await settings.getByText("Data folder").waitFor();
+  await t.shoot(page, "panels-settings-dialog");
+  checkEqual(t.errors(page), [], "console errors");
+});

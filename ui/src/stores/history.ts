@@ -9,6 +9,9 @@ export interface HistoryState {
   entries: HistoryEntry[];
   /** False until the first list has arrived. */
   loaded: boolean;
+  /** The section's filter text; kept here so it survives the view being rebuilt. */
+  filter: string;
+  setFilter(filter: string): void;
   load(): Promise<void>;
   remove(id: number): Promise<void>;
   clear(): Promise<void>;
@@ -33,6 +36,8 @@ export function createHistoryStore(adapter: () => HistoryAdapter = api): StoreAp
     return {
       entries: [],
       loaded: false,
+      filter: '',
+      setFilter: (filter) => set({ filter }),
       async load() {
         const started = generation;
         inFlight++;

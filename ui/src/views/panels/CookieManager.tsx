@@ -4,7 +4,7 @@ import './panels.css';
 
 /** The cookie manager, while the UI store asks for it; renders nothing otherwise. */
 export function CookieManager() {
-  const request = useUi((s) => s.cookies);
-  if (!request) return null;
-  return <CookieManagerDialog preselected={request.domain} />;
+  const open = useUi((s) => s.cookies !== null);
+  if (!open) return null;
+  return <CookieManagerDialog />;
 }

@@ -1,4 +1,4 @@
-import { useEffect, useMemo, useState } from 'react';
+import { useEffect, useMemo } from 'react';
 import { Cookie as CookieIcon, Plus, Search, SearchX } from 'lucide-react';
 import { currentLanguage, dateLocale, t } from '../../i18n';
 import {
@@ -20,24 +20,27 @@ import { CookieDomainList } from './CookieDomainList';
 import { CookieForm } from './CookieForm';
 import { CookieTable } from './CookieTable';
 import { ToggleSwitch } from './ToggleSwitch';
-
-interface Editing {
-  draft: Cookie;
-  original: Cookie | null;
-}
+import {
+  cookieManagerView,
+  setCookieView,
+  useCookieManagerView,
+  type CookieEditing,
+} from './cookieManagerState';
 
 const close = () => uiStore.getState().set({ cookies: null });
 
 /** The cookie jar: domains on the left, the cookies of the chosen one, the form to edit one. */
-export function CookieManagerDialog({ preselected }: { preselected: string | null }) {
+export function CookieManagerDialog() {
   const cookies = useCookies((s) => s.cookies);
   const keepCookies = useSettings((s) => s.cookies);
-  const [domain, setDomain] = useState<string | null>(
-    preselected === null ? null : bareDomain(preselected) || null,
-  );
-  const [filter, setFilter] = useState('');
-  const [editing, setEditing] = useState<Editing | null>(null);
-  const [saving, setSaving] = useState(false);
+  const domain = useCookieManagerView((s) => s.domain);
+  const filter = useCookieManagerView((s) => s.filter);
+  const editing = useCookieManagerView((s) => s.editing);
+  const saving = useCookieManagerView((s) => s.saving);
+  const setDomain = (value: string | null) => setCookieView({ domain: value });
+  const setFilter = (value: string) => setCookieView({ filter: value });
+  const setEditing = (value: CookieEditing | null) => setCookieView({ editing: value });
+  const setSaving = (value: boolean) => setCookieView({ saving: value });
 
   useEffect(() => {
     void guarded('Cannot read cookies: {error}', () => cookieStore.getState().load());
@@ -81,7 +84,7 @@ export function CookieManagerDialog({ preselected }: { preselected: string | nul
       await cookieStore.getState().remove(keyOf(cookie));
       return true;
     });
-    if (done && editing?.original === cookie) setEditing(null);
+    if (done && cookieManagerView.getState().editing?.original === cookie) setEditing(null);
   };
 
   const clear = async () => {

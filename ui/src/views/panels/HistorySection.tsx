@@ -57,7 +57,7 @@ export function HistorySection() {
   const entries = useHistory((s) => s.entries);
   const loaded = useHistory((s) => s.loaded);
   const version = useUi((s) => s.historyVersion);
-  const [filter, setFilter] = useState('');
+  const filter = useHistory((s) => s.filter);
   const [cursor, setCursor] = useState<number | null>(null);
   const scroller = useRef<HTMLDivElement>(null);
 
@@ -156,7 +156,7 @@ export function HistorySection() {
             aria-label={t('Filter by URL, method or status')}
             spellCheck={false}
             onChange={(e) => {
-              setFilter(e.target.value);
+              historyStore.getState().setFilter(e.target.value);
               setCursor(null);
             }}
           />
