@@ -40,18 +40,28 @@ function VariableRows({ rows, reveal }: { rows: readonly Variable[]; reveal: boo
 
 function Section({
   title,
+  name,
   onEdit,
   children,
 }: {
   title: string;
+  /** The environment's or collection's own name, shown as written after the title. */
+  name?: string;
   onEdit?: () => void;
   children: React.ReactNode;
 }) {
+  const full = name ? `${title} · ${name}` : title;
   return (
-    <section className="scope-section" aria-label={title}>
+    <section className="scope-section" aria-label={full}>
       <div className="scope-section-head">
-        <span className="scope-section-title" title={title}>
-          {title}
+        <span className="scope-section-title" title={full}>
+          <span className="scope-section-label">{title}</span>
+          {name && (
+            <>
+              <span className="scope-section-dot"> · </span>
+              <span className="scope-section-name">{name}</span>
+            </>
+          )}
         </span>
         {onEdit && (
           <button type="button" className="link-btn" onClick={onEdit}>
@@ -153,7 +163,8 @@ export function ScopePanel({
       </div>
       <div className="scope-body">
         <Section
-          title={environment ? `${t('Environment')} · ${environment.name}` : t('Environment')}
+          title={t('Environment')}
+          name={environment?.name}
           onEdit={environment ? edit(() => openEnvironment(environment.id)) : undefined}
         >
           {environment ? (
@@ -163,7 +174,8 @@ export function ScopePanel({
           )}
         </Section>
         <Section
-          title={collection ? `${t('Collection')} · ${collection.name}` : t('Collection')}
+          title={t('Collection')}
+          name={collection?.name}
           onEdit={collection ? edit(() => openCollection(collection.id, 'variables')) : undefined}
         >
           {collection ? (
