@@ -146,7 +146,7 @@ export function ScopePanel({
       style={
         place
           ? { left: place.left, top: place.top }
-          : { visibility: 'hidden', left: 0, top: 0, width: INITIAL_WIDTH }
+          : { visibility: 'hidden', left: 0, top: 0 }
       }
     >
       <div className="scope-head">
