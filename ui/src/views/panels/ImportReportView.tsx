@@ -1,4 +1,4 @@
-import { Boxes, Globe, Layers, TriangleAlert } from 'lucide-react';
+import { Globe, Layers, Library, TriangleAlert } from 'lucide-react';
 import { t } from '../../i18n';
 import { environmentsHoldVariables, nothingImported, reportTiles } from '../../logic/importReport';
 import { useImport } from '../../stores/importRun';
@@ -28,7 +28,7 @@ export function ImportReportView() {
             {report.collections.map((c) => (
               <li key={c.id} className="import-row">
                 <div className="import-row-name">
-                  <Boxes size={14} aria-hidden="true" />
+                  <Library size={14} aria-hidden="true" />
                   <span className="import-name">{c.name}</span>
                   {c.duplicate && (
                     <span className="import-tag">{t('imported before: added as a copy')}</span>
