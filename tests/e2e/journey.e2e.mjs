@@ -3,10 +3,9 @@
 // restart on the same data, find the request again through the palette and the send in history.
 import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
-import { join, resolve } from 'node:path';
+import { join } from 'node:path';
 import { writeExport } from './journeyData.mjs';
 import { check, checkEqual, test, waitUntil } from './harness.mjs';
-import { startServer } from './server.mjs';
 
 const dialog = (page) => page.getByRole('dialog', { name: 'Import from Postman' });
 const row = (page, name) => page.locator('.tree-row', { has: page.locator(`.tree-name[title="${name}"]`) });
@@ -22,7 +21,6 @@ async function openPage(t, server) {
 test('journey: import, pick the environment, send, read, save, restart, find again', async (t) => {
   const http = await t.httpServer();
   const dir = mkdtempSync(join(tmpdir(), 'qd-e2e-journey-'));
-  let second = null;
   try {
     writeExport(dir, http.url);
     const page = await openPage(t, t.server);
@@ -72,9 +70,7 @@ test('journey: import, pick the environment, send, read, save, restart, find aga
     await page.close();
 
     // Restart on the same data.
-    const dataDir = t.server.dataDir;
-    await t.server.stop({ keepData: true });
-    second = await startServer(resolve(process.argv[2]), { env: { QUENDERBY_DATA_DIR: dataDir } });
+    const second = await t.restart();
     const again = await openPage(t, second);
     await again.locator('.env-selector-name', { hasText: 'Local' }).waitFor();
     // Close what the restart restored, so the palette is what opens the request.
@@ -88,7 +84,14 @@ test('journey: import, pick the environment, send, read, save, restart, find aga
     await waitUntil(async () => (await urlText(again)).includes('&page=2'), 'the saved URL in the opened tab');
     checkEqual((await urlText(again)).trim(), '{{baseUrl}}/echo/people?q={{term}}&page=2', 'the URL as saved');
 
-    // The send is in history.
+    // The send is in history: in the sidebar's section and in the store behind it.
+    await again.getByRole('tab', { name: 'History' }).click();
+    await again.locator('.history-row', { hasText: 'Find person' }).waitFor();
+    checkEqual(await again.locator('.history-row').count(), 1, 'history rows');
+    check(
+      (await again.locator('.history-row').innerText()).includes('200'),
+      'the history row shows the status',
+    );
     const history = await second.ipc('history_list', { limit: 10, before: null });
     checkEqual(
       history.map((h) => [h.name, h.method, h.status, h.url]),
@@ -97,7 +100,6 @@ test('journey: import, pick the environment, send, read, save, restart, find aga
     );
     checkEqual(t.errors(again), [], 'page errors after the restart');
   } finally {
-    await second?.stop();
     rmSync(dir, { recursive: true, force: true });
   }
 });

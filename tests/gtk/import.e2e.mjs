@@ -1,6 +1,6 @@
 // Desktop journeys of the import: a file dragged from another X client and dropped on the window,
-// and the import dialog's "Choose files…" through the native chooser, answered here by typing the
-// path into it.
+// and File → Import, then "Choose files…" in the native chooser, answered here by typing the path
+// into it.
 // Usage: node tests/gtk/import.e2e.mjs <path to quenderby>   (needs a display: run under xvfb-run)
 import fs from 'node:fs';
 import path from 'node:path';
@@ -60,16 +60,16 @@ async function dropJourney() {
 }
 
 async function chooserJourney() {
-  console.log('a file chosen in the native chooser');
+  console.log('File → Import and a file chosen in the native chooser');
   const driver = new WebDriver({ env });
   await driver.start();
   try {
     await openApp(driver, binary);
     const file = collectionFile('Chosen API', 'Get thing');
     const pid = driver.appPid();
-    await driver.execute(`
-      document.querySelector('button[aria-label="Import from Postman"]').click();
-      return true;`);
+    // File → Import by its accelerator, pressed through the X server as a keyboard would.
+    const app = windowOf(pid, '^Quenderby$');
+    xdotool('windowfocus', '--sync', app.id, 'key', '--clearmodifiers', 'ctrl+o');
     await waitFor(() => driver.execute(`return !!document.querySelector('.import-dialog');`), {
       what: 'the import dialog',
     });
@@ -91,11 +91,24 @@ async function chooserJourney() {
     );
     check('the chooser opens with its title', !!chooser.id);
     // Ctrl+L opens the chooser's location field, the path goes in and Enter picks the file. The
-    // field is built while the first keys arrive, so the path is typed at a person's pace.
-    xdotool('windowfocus', '--sync', chooser.id);
-    xdotool('key', '--clearmodifiers', 'ctrl+l');
-    xdotool('type', '--delay', 80, file);
-    xdotool('key', '--clearmodifiers', 'Return');
+    // field is built while the first keys arrive and may drop some, so a chooser still open after
+    // Enter gets the whole path again.
+    const chooserOpen = () => {
+      try {
+        return !!windowOf(pid, '^Choose Postman exports$');
+      } catch {
+        return false;
+      }
+    };
+    for (let attempt = 0; attempt < 3 && chooserOpen(); attempt += 1) {
+      xdotool('windowfocus', '--sync', chooser.id);
+      xdotool('key', '--clearmodifiers', 'ctrl+l');
+      xdotool('key', '--clearmodifiers', 'ctrl+a');
+      xdotool('type', '--delay', 60, file);
+      xdotool('key', '--clearmodifiers', 'Return');
+      await waitFor(() => !chooserOpen(), { what: 'the chooser to close', timeoutMs: 4000 }).catch(() => {});
+    }
+    check('the chooser closes on the typed path', !chooserOpen());
     const state = await waitForReport(driver);
     check('the chosen file is imported and reported', state.report, JSON.stringify(state));
     eq('the report counts the chosen collection', state.tiles, ['1', '1', '0', '0']);
