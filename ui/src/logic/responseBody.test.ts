@@ -3,6 +3,7 @@ import {
   BodyCache,
   bodyKey,
   decodeBody,
+  decodeBodyInSlices,
   extensionFor,
   highlightingFor,
   HIGHLIGHT_LIMIT,
@@ -63,6 +64,51 @@ describe('decoding a body', () => {
   it('decodes only the limit and marks the rest cut, without a broken last character', () => {
     const bytes = utf8('aaé');
     expect(decodeBody(bytes, 'utf-8', bytes.length, 3)).toEqual({ text: 'aa', truncated: true });
+  });
+
+  it('gives the same lines a slice at a time as at once, whatever the slices cut', async () => {
+    const texts = [
+      '',
+      'one line without a break',
+      'a\nb\n',
+      'crlf\r\nlines\r\nend',
+      'lone\rcarriage\r',
+      'é€😀 multi-byte\nначало\r\n😀😀\n',
+      '\n\n\r\n\r\r\n',
+    ];
+    let pauses = 0;
+    const pause = async () => {
+      pauses++;
+    };
+    for (const source of texts) {
+      const bytes = utf8(source);
+      for (let slice = 1; slice <= 7; slice++) {
+        const { text, truncated } = await decodeBodyInSlices(
+          bytes,
+          'utf-8',
+          bytes.length,
+          pause,
+          1 << 20,
+          slice,
+        );
+        const lines = source.split(/\r\n?|\n/);
+        expect({ lines: text.lines, text: text.toString(), truncated }).toEqual({
+          lines: lines.length,
+          text: lines.join('\n'),
+          truncated: false,
+        });
+      }
+    }
+    expect(pauses).toBeGreaterThan(0);
+  });
+
+  it('cuts a large body at the limit a slice at a time without a broken last character', async () => {
+    const bytes = utf8('ab\ncé');
+    const cut = await decodeBodyInSlices(bytes, 'utf-8', 100, async () => {}, 5, 2);
+    expect({ text: cut.text.toString(), truncated: cut.truncated }).toEqual({
+      text: 'ab\nc',
+      truncated: true,
+    });
   });
 
   it('marks a body the back end sent only in part', () => {

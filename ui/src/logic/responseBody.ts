@@ -1,3 +1,4 @@
+import { Text } from '@codemirror/state';
 import type { BodyKind, ResponseMeta } from './types';
 
 /** Longer texts are shown plain, without folding: highlighting them would stall the page. */
@@ -11,8 +12,18 @@ export const BODY_CACHE_ENTRIES = 12;
  */
 export const BODY_CACHE_TEXT_BUDGET = 160 * 1024 * 1024;
 
+/** Bodies longer than this many bytes are decoded a slice at a time, between other work. */
+export const SLICED_DECODE_BYTES = 2 * 1024 * 1024;
+const SLICE_BYTES = 1024 * 1024;
+
+/**
+ * A decoded body: a string, or for a large one the editor's own line tree, which the editor takes
+ * as it is instead of splitting megabytes of text into lines in one go.
+ */
+export type BodyText = string | Text;
+
 export type LoadedBody =
-  | { kind: 'text'; text: string; truncated: boolean }
+  | { kind: 'text'; text: BodyText; truncated: boolean }
   | { kind: 'image'; url: string }
   | { kind: 'binary' };
 
@@ -103,6 +114,54 @@ export function decodeBody(
   return { text, truncated };
 }
 
+const LINE_BREAK = /\r\n?|\n/;
+
+/**
+ * `decodeBody` for large bodies: a slice at a time, each cut after its last line break and
+ * turned into lines at once, with `pause` awaited between slices so that no single task of the
+ * page's runs long. The lines end up in the editor's line tree.
+ */
+export async function decodeBodyInSlices(
+  bytes: Uint8Array,
+  charset: string | null | undefined,
+  bodySize: number,
+  pause: () => Promise<void>,
+  limit = TEXT_LIMIT,
+  sliceBytes = SLICE_BYTES,
+): Promise<{ text: Text; truncated: boolean }> {
+  const shown = bytes.length > limit ? bytes.subarray(0, limit) : bytes;
+  const truncated = bytes.length > limit || bodySize > shown.length;
+  const decoder = decoderFor(charset);
+  let doc: Text | null = null;
+  let carry = '';
+  for (let at = 0; at < shown.length; at += sliceBytes) {
+    const end = Math.min(at + sliceBytes, shown.length);
+    // The decoder keeps a character cut at a slice's end for the next one; only the very end
+    // of an uncut body flushes it.
+    const last = end === shown.length;
+    const chunk = carry + decoder.decode(shown.subarray(at, end), { stream: truncated || !last });
+    // A "\r" at the cut may be the first half of "\r\n": it waits for the next slice.
+    const cut = last ? chunk.length : Math.max(chunk.lastIndexOf('\n') + 1, 0);
+    const head = chunk.slice(0, cut);
+    carry = chunk.slice(cut);
+    if (head.length > 0 || last) {
+      const lines = Text.of(head.split(LINE_BREAK));
+      doc = doc ? doc.append(lines) : lines;
+    }
+    if (!last) await pause();
+  }
+  if (carry) {
+    const lines = Text.of(carry.split(LINE_BREAK));
+    doc = doc ? doc.append(lines) : lines;
+  }
+  return { text: doc ?? Text.empty, truncated };
+}
+
+/** The whole text of a decoded body, for copying it. */
+export function bodyString(text: BodyText): string {
+  return typeof text === 'string' ? text : text.toString();
+}
+
 /** The media type of an image body: the content type up to any ";", else PNG. */
 export function imageMediaType(contentType: string | null | undefined): string {
   const type = (contentType ?? '').split(';')[0].trim();
@@ -136,7 +195,7 @@ export type Highlighting = 'json' | 'xml' | 'html' | 'javascript' | 'plain';
 
 /** How a decoded text body is highlighted. */
 export function highlightingFor(
-  text: string,
+  text: BodyText,
   kind: BodyKind | string,
   contentType: string | null | undefined,
 ): Highlighting {

@@ -1,5 +1,5 @@
 import { useEffect, useLayoutEffect, useMemo, useRef } from 'react';
-import { Compartment, EditorState, type Extension } from '@codemirror/state';
+import { Compartment, EditorState, type Extension, type Text } from '@codemirror/state';
 import {
   EditorView,
   drawSelection,
@@ -33,7 +33,8 @@ import { useDefineVariable } from './defineVariable';
 import './widgets.css';
 
 export interface CodeEditorProps {
-  value: string;
+  /** Text, or a line tree already built (a read-only view of a large body takes that as it is). */
+  value: string | Text;
   onChange?: (value: string) => void;
   /** "json", "xml", "html" or "javascript"; anything else is plain text. */
   language?: string | null;

@@ -3,6 +3,7 @@ import { api } from '../../adapter';
 import { t } from '../../i18n';
 import { errorText, formatSize } from '../../logic/format';
 import {
+  bodyString,
   extensionFor,
   HIGHLIGHT_LIMIT,
   highlightingFor,
@@ -90,7 +91,8 @@ export function BodyPanel({
               aria-label={t('Copy the body')}
               disabled={!text}
               onClick={async () => {
-                if (text && (await copyText(text.text))) toast(t('Body copied'), 'success');
+                if (text && (await copyText(bodyString(text.text))))
+                  toast(t('Body copied'), 'success');
               }}
             >
               <Copy size={15} />

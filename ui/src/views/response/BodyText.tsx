@@ -1,4 +1,4 @@
-import type { Highlighting } from '../../logic/responseBody';
+import type { BodyText as Body, Highlighting } from '../../logic/responseBody';
 import { t } from '../../i18n';
 import { CodeEditor } from '../../widgets/CodeEditor';
 
@@ -8,7 +8,7 @@ export function BodyText({
   highlighting,
   wrap,
 }: {
-  text: string;
+  text: Body;
   highlighting: Highlighting;
   wrap: boolean;
 }) {

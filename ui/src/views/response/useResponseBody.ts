@@ -3,7 +3,9 @@ import { api } from '../../adapter';
 import {
   bodyKey,
   decodeBody,
+  decodeBodyInSlices,
   imageMediaType,
+  SLICED_DECODE_BYTES,
   TEXT_LIMIT,
   type LoadedBody,
 } from '../../logic/responseBody';
@@ -20,12 +22,26 @@ function toBytes(result: ArrayBuffer | Uint8Array): Uint8Array {
   return result instanceof Uint8Array ? result : new Uint8Array(result);
 }
 
-function fromBytes(meta: ResponseMeta, bytes: Uint8Array): LoadedBody {
+/** Gives the page a turn: a posted message runs after pending input and paint, unthrottled. */
+function pause(): Promise<void> {
+  return new Promise((resolve) => {
+    const channel = new MessageChannel();
+    channel.port1.onmessage = () => resolve();
+    channel.port2.postMessage(null);
+  });
+}
+
+async function fromBytes(meta: ResponseMeta, bytes: Uint8Array): Promise<LoadedBody> {
   if (meta.bodyKind === 'image') {
     const blob = new Blob([bytes as BlobPart], { type: imageMediaType(meta.contentType) });
     return { kind: 'image', url: URL.createObjectURL(blob) };
   }
   if (meta.bodyKind === 'binary') return { kind: 'binary' };
+  if (bytes.length > SLICED_DECODE_BYTES)
+    return {
+      kind: 'text',
+      ...(await decodeBodyInSlices(bytes, meta.charset, meta.bodySize, pause)),
+    };
   return { kind: 'text', ...decodeBody(bytes, meta.charset, meta.bodySize) };
 }
 
@@ -47,8 +63,8 @@ export function useResponseBody(meta: ResponseMeta, pretty: boolean): BodyState 
     let current = true;
     api()
       .responseBody(meta.execId, meta.historyId, pretty, TEXT_LIMIT + 1)
-      .then((result) => {
-        const body = fromBytes(meta, toBytes(result));
+      .then((result) => fromBytes(meta, toBytes(result)))
+      .then((body) => {
         bodyCache.set(key, body);
         // A late answer still fills the cache for the next time this body is shown.
         if (current) setState({ key, value: { status: 'loaded', body } });

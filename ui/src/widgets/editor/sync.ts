@@ -1,4 +1,4 @@
-import { Compartment, type Extension, Prec, Transaction } from '@codemirror/state';
+import { Compartment, type Extension, Prec, type Text, Transaction } from '@codemirror/state';
 import { EditorView, keymap } from '@codemirror/view';
 import { useEffect, useRef, type RefObject } from 'react';
 import type { Scope } from '../../logic/scope';
@@ -10,15 +10,16 @@ import { variableConfig } from './variables';
  * editor gets only the part that differs, so the caret and the undo history survive; a
  * read-only one simply gets the new text.
  */
-export function replaceValue(view: EditorView, value: string, readOnly: boolean): void {
+export function replaceValue(view: EditorView, next: string | Text, readOnly: boolean): void {
   const doc = view.state.doc;
   if (readOnly) {
     view.dispatch({
-      changes: { from: 0, to: doc.length, insert: value },
+      changes: { from: 0, to: doc.length, insert: next },
       annotations: [programmatic.of(true), Transaction.addToHistory.of(false)],
     });
     return;
   }
+  const value = typeof next === 'string' ? next : next.toString();
   const old = doc.toString();
   if (old === value) return;
   let start = 0;
@@ -62,7 +63,7 @@ export class ChangeReporter {
   private timer: ReturnType<typeof setTimeout> | null = null;
 
   constructor(
-    private readonly lastValue: { current: string },
+    private readonly lastValue: { current: string | Text },
     private readonly onChange: { current: ((value: string) => void) | undefined },
   ) {}
 
