@@ -66,7 +66,7 @@ async function timeBody(page, execId, pretty) {
   return page.evaluate(
     async ([execId, pretty]) => {
       const start = performance.now();
-      const bytes = await window.__qd.api.responseBody(execId, null, pretty);
+      const bytes = await window.__qd.api().responseBody(execId, null, pretty);
       return { ms: performance.now() - start, size: bytes.byteLength };
     },
     [execId, pretty],
