@@ -193,6 +193,17 @@ test("panels: a typed filter disables delete all; deleting all asks first and em
   );
   check(await deleteAll.isEnabled(), "delete all enabled again");
 
+  // The jar switch here is the same setting as in the settings dialog.
+  await manager(page)
+    .getByRole("switch", {
+      name: "Keep cookies from responses and send them back",
+    })
+    .uncheck();
+  await waitUntil(async () => {
+    const raw = await t.server.ipc("kv_get", { key: "settings" });
+    return raw && JSON.parse(raw).cookies === false;
+  }, "cookies setting stored off");
+
   // Cancelling the confirmation keeps the jar; confirming empties it.
   await deleteAll.click();
   const ask = page.getByRole("alertdialog", { name: "Delete all cookies?" });

@@ -84,4 +84,15 @@ describe('history store', () => {
     await expect(store.getState().remove(1)).rejects.toBe('database is locked');
     expect(store.getState().entries.map((e) => e.id)).toEqual([1]);
   });
+
+  it('stops waiting when the list cannot be read, keeping what it had', async () => {
+    const back = fakeBackEnd([1]);
+    back.api.historyList = async () => {
+      throw 'no database';
+    };
+    const store = createHistoryStore(() => back.api);
+    await expect(store.getState().load()).rejects.toBe('no database');
+    expect(store.getState().loaded).toBe(true);
+    expect(store.getState().entries).toEqual([]);
+  });
 });

@@ -44,6 +44,10 @@ export function createHistoryStore(adapter: () => HistoryAdapter = api): StoreAp
         try {
           const entries = await adapter().historyList(HISTORY_PAGE_SIZE, null);
           if (started === generation) set({ entries, loaded: true });
+        } catch (error) {
+          // The section stops waiting and shows what it has; the caller decides on telling.
+          set({ loaded: true });
+          throw error;
         } finally {
           inFlight--;
         }
