@@ -493,11 +493,17 @@ test('panels: history lists a send under "Today" and opening it shows its reques
   checkEqual(t.errors(page), [], "console errors");
 });
 
-test("panels: history filter, copy, delete and clear", async (t) => {
+test("panels: history filter, keys, copy, delete and clear", async (t) => {
   const http = await t.httpServer();
   const page = await open(t);
+  await page.context().grantPermissions(["clipboard-read", "clipboard-write"], {
+    origin: t.server.origin,
+  });
   await send(page, `${http.url}/status/404`);
   await send(page, `${http.url}/echo/one`);
+  // Nothing listens on port 1 of the loopback: the send fails and history keeps the failure.
+  const refused = "http://127.0.0.1:1/refused";
+  await send(page, refused);
   await page.getByRole("tab", { name: "History" }).click();
   const list = page.getByRole("listbox", { name: "History" });
   const urls = () =>
@@ -505,11 +511,18 @@ test("panels: history filter, copy, delete and clear", async (t) => {
       .locator(".history-url")
       .evaluateAll((els) => els.map((e) => e.textContent));
   const host = http.url.replace("http://", "");
-  await waitUntil(async () => (await urls()).length === 2, "two rows");
+  await waitUntil(async () => (await urls()).length === 3, "three rows");
   checkEqual(
     await urls(),
-    [`${host}/echo/one`, `${host}/status/404`],
+    ["127.0.0.1:1/refused", `${host}/echo/one`, `${host}/status/404`],
     "newest first",
+  );
+  checkEqual(
+    await list
+      .locator(".history-status")
+      .evaluateAll((els) => els.map((e) => e.textContent)),
+    ["Error", "200", "404"],
+    "status or Error",
   );
 
   const filter = page.getByRole("searchbox", {
@@ -519,14 +532,39 @@ test("panels: history filter, copy, delete and clear", async (t) => {
   await waitUntil(async () => (await urls()).length === 1, "filtered");
   checkEqual(await urls(), [`${host}/status/404`], "filtered by status");
   await filter.fill("");
-  await waitUntil(async () => (await urls()).length === 2, "unfiltered");
+  await waitUntil(async () => (await urls()).length === 3, "unfiltered");
+
+  // Arrow keys walk the entries past the day heading; Enter opens the one reached.
+  await list.focus();
+  await page.keyboard.press("ArrowDown");
+  await page.keyboard.press("ArrowDown");
+  await page.keyboard.press("Enter");
+  await waitUntil(
+    () =>
+      page.evaluate((url) => {
+        const s = window.__qd.stores.tabs.getState();
+        return s.tabs.find((x) => x.id === s.activeId)?.draft.url === url;
+      }, `${http.url}/echo/one`),
+    "the second entry opened by keys",
+  );
+
+  await list.locator(".history-row").first().click({ button: "right" });
+  await page.getByRole("menuitem", { name: "Copy URL" }).click();
+  await page.locator(".toast", { hasText: "URL copied" }).waitFor();
+  checkEqual(
+    await page.evaluate(() => navigator.clipboard.readText()),
+    refused,
+    "clipboard",
+  );
 
   await list.locator(".history-row").nth(1).click({ button: "right" });
   await page.getByRole("menuitem", { name: "Delete" }).click();
-  await waitUntil(async () => (await urls()).length === 1, "row deleted");
+  await waitUntil(async () => (await urls()).length === 2, "row deleted");
   checkEqual(
-    (await t.server.ipc("history_list", { limit: null, before: null })).length,
-    1,
+    (await t.server.ipc("history_list", { limit: null, before: null })).map(
+      (h) => h.url,
+    ),
+    [refused, `${http.url}/status/404`],
     "history rows left",
   );
 
@@ -543,7 +581,14 @@ test("panels: history filter, copy, delete and clear", async (t) => {
     [],
     "history after clearing",
   );
-  checkEqual(t.errors(page), [], "console errors");
+  // The refused send's command answers with an error status, which the browser logs once.
+  checkEqual(
+    t.errors(page),
+    [
+      "Failed to load resource: the server responded with a status of 400 (Bad Request)",
+    ],
+    "console errors",
+  );
 });
 
 test("panels: screenshots of the cookie manager, the history section and the settings dialog", async (t) => {
