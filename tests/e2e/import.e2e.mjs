@@ -276,3 +276,36 @@ test('import: dropping files on the window opens the dialog and imports them at 
     files.remove();
   }
 });
+
+test('import: files dropped while an import runs are imported once it ends', async (t) => {
+  const files = scratch();
+  try {
+    const page = await t.openApp();
+    const first = files.write('first.json', collectionDoc('First drop', [['One', 'http://127.0.0.1:9/a']]));
+    const second = files.write('second.json', collectionDoc('Second drop', [['Two', 'http://127.0.0.1:9/b']]));
+    let release;
+    const held = new Promise((resolve) => (release = resolve));
+    let calls = 0;
+    // The first run is held back until the second drop has arrived; both reach the back end.
+    await page.route('**/ipc/import_paths', async (route) => {
+      calls += 1;
+      if (calls === 1) await held;
+      await route.continue();
+    });
+    const drop = (paths) => page.evaluate((p) => window.__QUENDERBY__._emit('file-drop', { type: 'drop', paths: p }), paths);
+    await drop([first]);
+    await dialog(page).getByText('Importing…').waitFor();
+    await drop([second]);
+    release();
+    await waitUntil(async () => {
+      const ws = await t.server.ipc('load_workspace');
+      return ws.collections.length === 2;
+    }, 'both drops imported');
+    await dialog(page).locator('.import-row', { hasText: 'Second drop' }).waitFor();
+    checkEqual(calls, 2, 'import runs');
+    const names = (await t.server.ipc('load_workspace')).collections.map((c) => c.name).sort();
+    checkEqual(names, ['First drop', 'Second drop'], 'stored collections');
+  } finally {
+    files.remove();
+  }
+});

@@ -25,11 +25,12 @@ function ImportDialogBox() {
   const phase = useImport((s) => s.phase);
   const running = phase === 'running';
 
+  // Paths dropped while a run goes on wait for its end, then start a run of their own.
   useEffect(() => {
-    if (!paths || paths.length === 0 || importStore.getState().phase === 'running') return;
+    if (!paths || paths.length === 0 || running) return;
     uiStore.getState().set({ importPaths: null });
     void importStore.getState().runPaths(paths);
-  }, [paths]);
+  }, [paths, running]);
 
   const close = () => importStore.getState().close();
   const footer =
@@ -53,7 +54,6 @@ function ImportDialogBox() {
       hideClose={running}
       className="import-dialog"
       footer={footer}
-      autoFocus={phase !== 'choose'}
     >
       {phase === 'choose' && <ImportChoose />}
       {phase === 'running' && <ImportRunning />}
