@@ -1,6 +1,5 @@
 import { useEffect, useLayoutEffect, useRef, useState, type RefObject } from 'react';
 import { createPortal } from 'react-dom';
-import { Eye, EyeOff } from 'lucide-react';
 import { t } from '../../i18n';
 import { listedRows, popoverPosition } from '../../logic/environments';
 import type { Variable } from '../../logic/types';
@@ -144,9 +143,7 @@ export function ScopePanel({
       role="dialog"
       aria-label={t('Variables in scope')}
       style={
-        place
-          ? { left: place.left, top: place.top }
-          : { visibility: 'hidden', left: 0, top: 0 }
+        place ? { left: place.left, top: place.top } : { visibility: 'hidden', left: 0, top: 0 }
       }
     >
       <div className="scope-head">
@@ -157,8 +154,9 @@ export function ScopePanel({
           aria-pressed={reveal}
           onClick={() => setScopeReveal(!reveal)}
         >
-          {reveal ? <EyeOff size={13} aria-hidden="true" /> : <Eye size={13} aria-hidden="true" />}
-          {reveal ? t('Hide secrets') : t('Show secrets')}
+          <span className="scope-reveal-label">
+            {reveal ? t('Hide secrets') : t('Show secrets')}
+          </span>
         </button>
       </div>
       <div className="scope-body">
