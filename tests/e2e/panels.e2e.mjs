@@ -398,6 +398,23 @@ test("panels: a negative or text timeout stores 0; switches and choices write at
     "no manual check while updates are off",
   );
 
+  // The keyboard section, in its order, with this platform's keys.
+  const lines = await settings
+    .locator(".shortcut-line")
+    .evaluateAll((els) =>
+      els.map((el) => [
+        el.querySelector("dt").textContent,
+        el.querySelector("kbd").textContent,
+      ]),
+    );
+  checkEqual(lines.length, 13, "shortcut lines");
+  checkEqual(
+    lines[0],
+    ["Send the request", "Ctrl+Enter"],
+    "first shortcut line",
+  );
+  checkEqual(lines[11], ["Next tab", "Ctrl+Tab"], "Control+Tab line");
+
   // The data folder is the server's own.
   const info = await t.server.ipc("app_info");
   checkEqual(

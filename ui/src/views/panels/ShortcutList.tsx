@@ -1,11 +1,11 @@
-import { isApple, t } from '../../i18n';
-import { shortcutLines } from '../../logic/settingsRules';
+import { t } from '../../i18n';
+import { shortcutList } from '../../logic/shortcuts';
 
 /** The keys of the most used commands. */
 export function ShortcutList() {
   return (
     <dl className="shortcut-list">
-      {shortcutLines(isApple()).map((line) => (
+      {shortcutList().map((line) => (
         <div key={line.label} className="shortcut-line">
           <dt>{t(line.label)}</dt>
           <dd>
