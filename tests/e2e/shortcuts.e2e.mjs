@@ -275,3 +275,30 @@ test("shortcuts: texts read Ctrl+ on Linux and ⌘ on a Mac", async (t) => {
   });
   checkEqual(await texts(mac), ["New request (⌘T)", "⌘W"], "texts on a Mac");
 });
+
+test("tab bar: screenshots with a preview tab, an unsaved tab and the tab menu", async (t) => {
+  const { ids, collectionId } = await seed(t.server);
+  const env = await t.server.ipc("create_environment", { name: "Development", variables: null });
+  const page = await open(t);
+  await page.evaluate((id) => window.__qd.stores.workspace.getState().setActiveEnv(id), env.id);
+  await openTabs(page, [ids.A, ids.B]);
+  await page.evaluate((id) => window.__qd.tabs.openCollection(id), collectionId);
+  await tabNamed(page, "B").click();
+  await page.locator('[aria-label="Request URL"]').first().click();
+  await page.keyboard.press("End");
+  await page.keyboard.type("?page=2");
+  await page.locator(".tab.is-dirty").waitFor();
+  await page.evaluate((id) => window.__qd.tabs.openRequest(id, true), ids.C);
+  await page.locator(".tab.is-preview.is-active").waitFor();
+  await page.mouse.move(0, 400);
+  await t.shoot(page, "tab-bar");
+  await t.shoot(page, "tab-bar-menu", {
+    prepare: async (p) => {
+      await p.keyboard.press("Escape");
+      await p.getByRole("menu").waitFor({ state: "detached" });
+      await tabNamed(p, "B").click({ button: "right" });
+      await p.getByRole("menu").waitFor();
+    },
+  });
+  checkEqual(t.errors(page), [], "page errors");
+});
