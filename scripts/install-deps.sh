@@ -9,7 +9,7 @@ PACKAGES=(
   g++ cmake ninja-build pkg-config ccache git clang-format
   # back-end libraries
   libsqlite3-dev libsqlitecpp-dev nlohmann-json3-dev libcurl4-openssl-dev libssl-dev
-  libcpp-httplib-dev libbrotli-dev zlib1g-dev libzip-dev libsodium-dev libyaml-dev
+  libhttp-parser-dev libcpp-httplib-dev libbrotli-dev zlib1g-dev libzip-dev libsodium-dev libyaml-dev
   # desktop window
   libgtk-3-dev libwebkit2gtk-4.1-dev
   # tests and benchmarks

@@ -3,6 +3,7 @@
 #include "db/settings_store.h"
 #include "lib/data_dir.h"
 #include "lib/json.h"
+#include "lib/lenient_json.h"
 
 namespace qd {
 
@@ -10,10 +11,10 @@ Lang readStartLanguage(SQLite::Database& db) noexcept {
   try {
     auto stored = kvGet(db, "settings");
     if (!stored) return Lang::En;
-    Json settings = Json::parse(*stored, nullptr, false);
-    if (!settings.is_object()) return Lang::En;
-    auto it = settings.find("language");
-    if (it != settings.end() && it->is_string() && it->get<std::string>() == "ru") return Lang::Ru;
+    auto settings = parseJsonOrNothing(*stored);
+    if (!settings || !settings->is_object()) return Lang::En;
+    auto it = settings->find("language");
+    if (it != settings->end() && it->is_string() && it->get<std::string>() == "ru") return Lang::Ru;
   } catch (...) {
   }
   return Lang::En;

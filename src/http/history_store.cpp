@@ -8,6 +8,7 @@
 #include "db/documents/request_data.h"
 #include "lib/app_error.h"
 #include "lib/clock.h"
+#include "lib/lenient_json.h"
 
 namespace qd {
 
@@ -56,8 +57,9 @@ Json readEntry(SQLite::Statement& row) {
 Json readStoredResponse(const SQLite::Column& column) {
   if (column.isNull()) return nullptr;
   std::string text = column.getString();
-  Json value = Json::parse(text, nullptr, /*allow_exceptions=*/false);
-  return value.is_object() ? value : Json(nullptr);
+  auto value = parseJsonOrNothing(text);
+  if (!value || !value->is_object()) return nullptr;
+  return std::move(*value);
 }
 
 void undoHistorySavepoint(Connection& db) noexcept {

@@ -3,6 +3,7 @@
 #include <locale.h>
 #include <wctype.h>
 
+#include <algorithm>
 #include <limits>
 
 #include "lib/app_error.h"
@@ -116,7 +117,8 @@ HttpOptions parseOptions(const Json& value) {
       unsignedOption(options, "maxRedirects", 10, std::numeric_limits<std::uint32_t>::max()));
   out.verifyTls = boolOption(options, "verifyTls", true);
   out.timeoutMs =
-      unsignedOption(options, "timeoutMs", 0, std::numeric_limits<std::uint64_t>::max());
+      std::min(unsignedOption(options, "timeoutMs", 0, std::numeric_limits<std::uint64_t>::max()),
+               kMaxTimeoutMs);
   if (auto version = optionalString(options, "httpVersion", "")) out.httpVersion = *version;
   out.cookies = boolOption(options, "cookies", true);
   return out;

@@ -30,11 +30,15 @@ struct OutBody {
   std::vector<MultipartPart> parts;
 };
 
+// The longest whole-transfer limit libcurl takes (about 24.8 days); longer limits are held to it,
+// which no transfer can tell apart from the limit asked for.
+inline constexpr std::uint64_t kMaxTimeoutMs = 2147483647;
+
 struct HttpOptions {
   bool followRedirects = true;
   std::uint32_t maxRedirects = 10;
   bool verifyTls = true;
-  std::uint64_t timeoutMs = 0;  // 0: no limit on the whole transfer
+  std::uint64_t timeoutMs = 0;  // 0: no limit on the whole transfer; at most kMaxTimeoutMs
   std::string httpVersion = "1.1";
   bool cookies = true;
 };

@@ -4,6 +4,7 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <string>
 
 #include "http/json_block_classifier.h"
@@ -88,11 +89,12 @@ class Indent {
 // from the blocks' bits.
 class Printer {
  public:
-  explicit Printer(std::string_view input)
-      : begin_(input.data()),
+  Printer(std::string_view input, std::size_t budget)
+      : budget_(budget),
+        begin_(input.data()),
         end_(input.data() + input.size()),
         pos_(begin_),
-        out_(input.size() + input.size() / 4),
+        out_(std::min(input.size() + input.size() / 4, budget)),
         closers_(64, '\0') {}
 
   // False when the input is not JSON-like; the output is then of no use.
@@ -107,6 +109,7 @@ class Printer {
   void copyRest();
   void foreseeOutput(const char* read);
 
+  const std::size_t budget_;  // the output may be at most this long
   const char* const begin_;
   const char* const end_;
   const char* pos_;  // first input byte neither written nor dropped yet
@@ -155,7 +158,7 @@ bool Printer::run() {
   }
   if (stray_ != 0 || depth_ != 0 || strings_.inString()) return false;
   copyRest();
-  return true;
+  return out_.size() <= budget_;
 }
 
 // Strings are resolved for the whole batch before it is walked: a stray byte then ends the work
@@ -201,6 +204,9 @@ bool Printer::walk(const char* block, const BlockEvents* blockEvents, std::size_
                              kJsonBlockSize * (2 * (depth + kJsonBlockSize) + 4);
     if (static_cast<std::size_t>(limit - to) < need + OutputBuffer::kSlack) {
       out_.commit(to);
+      // Checked only here, where the buffer is about to grow: the bytes written since the last
+      // check all fitted the room made then, so the buffer never grows far past the budget.
+      if (out_.size() > budget_) return false;
       to = out_.room(need);
       limit = out_.limit();
     }
@@ -288,17 +294,28 @@ void Printer::copyRest() {
 // seen so far (with a margin), rather than moving it all once the end is near.
 void Printer::foreseeOutput(const char* read) {
   const double rate = static_cast<double>(out_.size()) / static_cast<double>(read - begin_);
-  const double total = rate * static_cast<double>(end_ - begin_) * 1.0625 + 4096;
+  const double total = std::min(rate * static_cast<double>(end_ - begin_) * 1.0625 + 4096,
+                                static_cast<double>(budget_) + 4096);
   if (total > static_cast<double>(out_.capacity()))
     out_.expectTotal(static_cast<std::size_t>(total));
 }
 
 }  // namespace
 
-std::string prettyPrintJson(std::string_view input) {
-  Printer printer(input);
+std::size_t prettyPrintBudget(std::size_t inputSize) {
+  constexpr std::size_t kAllowance = 16 * 1024 * 1024;
+  constexpr std::size_t kMax = std::numeric_limits<std::size_t>::max();
+  return inputSize > (kMax - kAllowance) / 8 ? kMax : inputSize * 8 + kAllowance;
+}
+
+std::string prettyPrintJson(std::string_view input, std::size_t outputBudget) {
+  Printer printer(input, outputBudget);
   if (!printer.run()) return std::string(input);
   return printer.take();
+}
+
+std::string prettyPrintJson(std::string_view input) {
+  return prettyPrintJson(input, prettyPrintBudget(input.size()));
 }
 
 }  // namespace qd

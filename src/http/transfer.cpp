@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstring>
@@ -291,11 +292,7 @@ TransferOutcome performTransfer(const HttpRequest& request,
   opt.set(CURLOPT_SSL_VERIFYHOST, o.verifyTls ? 2L : 0L);
   opt.set(CURLOPT_CONNECTTIMEOUT_MS, kConnectTimeoutMs);
   if (o.timeoutMs != 0) {
-    if (o.timeoutMs <= static_cast<std::uint64_t>(LONG_MAX)) {
-      opt.set(CURLOPT_TIMEOUT_MS, static_cast<long>(o.timeoutMs));
-    } else {
-      opt.set(CURLOPT_TIMEOUT, static_cast<long>(o.timeoutMs / 1000));
-    }
+    opt.set(CURLOPT_TIMEOUT_MS, static_cast<long>(std::min(o.timeoutMs, kMaxTimeoutMs)));
   }
   if (o.httpVersion == "2") {
     opt.set(CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_2TLS));

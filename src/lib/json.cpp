@@ -1,8 +1,10 @@
 #include "lib/json.h"
 
 #include "lib/app_error.h"
+#include "lib/json_depth.h"
 #include "lib/json_reader.h"
 #include "lib/json_writer.h"
+#include "lib/lenient_json.h"
 
 namespace qd {
 
@@ -42,13 +44,34 @@ std::string readerMessage(const nlohmann::json::exception& error) {
   throw AppError::json(readerMessage(error), line, column);
 }
 
+namespace {
+
+[[noreturn]] void throwTooDeep(std::string_view text, std::size_t offset) {
+  TextPosition at = positionOf(text, offset);
+  throw AppError::json("nesting deeper than " + std::to_string(kMaxJsonDepth) + " levels", at.line,
+                       at.column);
+}
+
+}  // namespace
+
 Json parseJson(std::string_view text) {
   if (auto quick = readJsonQuickly(text)) return std::move(*quick);
+  // The quick reader gives up on deep nesting too; nlohmann's reader would build the value, and
+  // the first copy of it could then overflow the stack.
+  if (auto deep = firstTooDeep(text)) throwTooDeep(text, *deep);
   // Errors and rare forms: nlohmann's reader, whose messages and positions are the ones shown.
   try {
     return Json::parse(text.begin(), text.end());
   } catch (const nlohmann::json::exception& error) {
     throwJsonError(error, text);
+  }
+}
+
+std::optional<Json> parseJsonOrNothing(std::string_view text) noexcept {
+  try {
+    return parseJson(text);
+  } catch (...) {
+    return std::nullopt;
   }
 }
 

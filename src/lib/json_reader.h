@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "lib/json.h"
+#include "lib/json_depth.h"
 
 namespace qd {
 
@@ -16,7 +17,7 @@ namespace qd {
 // message and position are the ones the user sees. It never accepts text nlohmann refuses.
 std::optional<Json> readJsonQuickly(std::string_view text);
 
-inline constexpr int kMaxQuickDepth = 512;
+inline constexpr int kMaxQuickDepth = static_cast<int>(kMaxJsonDepth);
 
 // Reading a large document a part at a time: object elements of arrays held by member `key` of
 // objects nested at most `depth` deep (a top-level object is 1 deep) are checked like everything

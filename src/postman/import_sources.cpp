@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "lib/app_error.h"
+#include "lib/json_depth.h"
 #include "lib/yaml_reader.h"
 #include "postman/classify.h"
 #include "postman/collection_import.h"
@@ -125,44 +126,13 @@ void walkFolder(ImportContext& ctx, const std::string& folder, const std::string
   }
 }
 
-// Nesting limit of a document. Every reader and writer of a JSON value walks it recursively, and
-// locations grow with each folder level; no Postman export comes anywhere near this depth.
-constexpr std::size_t kMaxJsonDepth = 128;
-
-// The offset of the first bracket that opens a level deeper than the limit, ignoring strings.
-std::optional<std::size_t> tooDeepAt(std::string_view text) {
-  std::size_t depth = 0;
-  bool inString = false;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    char c = text[i];
-    if (inString) {
-      if (c == '\\') {
-        ++i;
-      } else if (c == '"') {
-        inString = false;
-      }
-    } else if (c == '"') {
-      inString = true;
-    } else if (c == '{' || c == '[') {
-      if (++depth > kMaxJsonDepth) return i;
-    } else if ((c == '}' || c == ']') && depth > 0) {
-      --depth;
-    }
-  }
-  return std::nullopt;
-}
+// Nesting limit of a document, below the general one: locations grow with each folder level, and
+// no Postman export comes anywhere near this depth.
+constexpr std::size_t kMaxDocumentDepth = 128;
 
 std::string positionText(std::string_view text, std::size_t offset) {
-  std::size_t line = 1, column = 1;
-  for (std::size_t i = 0; i < offset; ++i) {
-    if (text[i] == '\n') {
-      ++line;
-      column = 1;
-    } else {
-      ++column;
-    }
-  }
-  return "line " + std::to_string(line) + " column " + std::to_string(column);
+  TextPosition at = positionOf(text, offset);
+  return "line " + std::to_string(at.line) + " column " + std::to_string(at.column);
 }
 
 bool looksLikeZip(std::string_view bytes) {
@@ -289,7 +259,7 @@ void dispatch(ImportContext& ctx, const std::string& source, const Json& value) 
 // that turns out to be something else is passed over like any other file that is not JSON.
 void importYaml(ImportContext& ctx, const std::string& source, std::string_view text,
                 bool insideFolder) {
-  auto read = readYaml(text, YamlLimits{kMaxJsonDepth});
+  auto read = readYaml(text, YamlLimits{kMaxDocumentDepth});
   if (const auto* error = std::get_if<std::string>(&read)) {
     // Its top-level key already says it is meant as a description, wherever it lies.
     ctx.countDocument();
@@ -341,7 +311,7 @@ void importBytes(ImportContext& ctx, const std::string& source, std::string_view
     return;
   }
   ctx.countDocument();
-  if (auto deep = tooDeepAt(text)) {
+  if (auto deep = firstTooDeep(text, kMaxDocumentDepth)) {
     ctx.addSkipped(source, ctx.text(msg::kBrokenJson, "e",
                                     "recursion limit exceeded at " + positionText(text, *deep)));
     return;

@@ -219,8 +219,7 @@ TEST(JsonReader, ParseErrorsKeepNlohmannsMessageAndPosition) {
 }
 
 TEST(JsonReader, ValidTextTheQuickReaderLeavesStillParses) {
-  Json deep = parseJson(nested(kMaxQuickDepth + 10));
-  EXPECT_TRUE(deep.is_array());
+  EXPECT_TRUE(parseJson(nested(static_cast<int>(kMaxJsonDepth))).is_array());
   EXPECT_TRUE(sameTree(parseJson("[1e-400]"), Json::parse("[1e-400]")));
   EXPECT_TRUE(sameTree(parseJson("\xEF\xBB\xBF{\"a\":1}"), Json{{"a", 1u}}));
 }

@@ -18,14 +18,17 @@ struct RouterFixture : ::testing::Test {
     std::vector<Command> table;
     table.push_back({"echo",
                      RunOn::Worker,
-                     {{"name", ArgType::String}, {"count", ArgType::UnsignedInteger},
+                     {{"name", ArgType::String},
+                      {"count", ArgType::UnsignedInteger},
                       {"tags", ArgType::Array, true}},
                      [](const Json& args, AppState&) -> CommandOutput { return args; }});
-    table.push_back({"bytes", RunOn::Blocking, {},
-                     [](const Json&, AppState&) -> CommandOutput { return Bytes{"\x01\x02"}; }});
-    table.push_back({"object_failure", RunOn::Inline, {}, [](const Json&, AppState&) -> CommandOutput {
-                       throw CommandFailure(Json{{"kind", "connect"}});
+    table.push_back({"bytes", RunOn::Blocking, {}, [](const Json&, AppState&) -> CommandOutput {
+                       return Bytes{"\x01\x02"};
                      }});
+    table.push_back(
+        {"object_failure", RunOn::Inline, {}, [](const Json&, AppState&) -> CommandOutput {
+           throw CommandFailure(Json{{"kind", "connect"}});
+         }});
     table.push_back({"thread_id", RunOn::Worker, {}, [](const Json&, AppState&) -> CommandOutput {
                        std::ostringstream id;
                        id << std::this_thread::get_id();
@@ -59,6 +62,30 @@ TEST_F(RouterFixture, ArgumentErrorsNameTheArgumentAndCommand) {
           << c.args << " -> " << reply.value;
     }
   }
+}
+
+// Each argument position, with the deep value followed by further members or last; the router
+// refuses them all and goes on answering.
+TEST_F(RouterFixture, DeeplyNestedArgumentsAreRefusedWhereverTheyStand) {
+  const std::string deep = std::string(100000, '[') + std::string(100000, ']');
+  const std::string bodies[] = {
+      R"({"name":)" + deep + R"(,"count":1})",
+      R"({"name":"a","count":)" + deep + R"(,"tags":[]})",
+      R"({"name":"a","count":1,"tags":)" + deep + "}",
+      R"({"extra":)" + deep + R"(,"name":"a","count":1})",
+  };
+  for (const auto& body : bodies) {
+    std::promise<Reply> answered;
+    router->dispatch("echo", body, [&](Reply reply) { answered.set_value(std::move(reply)); });
+    Reply reply = answered.get_future().get();
+    ASSERT_FALSE(reply.ok());
+    EXPECT_NE(reply.value.get<std::string>().find(
+                  "invalid args for command `echo`: Invalid JSON: nesting deeper than 512 levels"),
+              std::string::npos)
+        << reply.value;
+  }
+  Reply after = router->call("echo", std::string_view(R"({"name":"a","count":1})"));
+  EXPECT_TRUE(after.ok()) << after.value;
 }
 
 TEST_F(RouterFixture, OptionalArgumentsMayBeAbsentOrNull) {

@@ -1,10 +1,19 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
+#include <vector>
+
+#include "commands/command_body_limit.h"
 
 #include "commands/command_table.h"
 #include "shell/serve/serve_server.h"
@@ -16,14 +25,69 @@ namespace {
 
 constexpr const char* kToken = "0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcdef";
 
+using Clock = std::chrono::steady_clock;
+using namespace std::chrono_literals;
+
+// A plain TCP connection to the server, for what an HTTP client library would not send.
+class RawSocket {
+ public:
+  explicit RawSocket(int port) : fd_(::socket(AF_INET, SOCK_STREAM, 0)) {
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<std::uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    connected_ = ::connect(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+  }
+  ~RawSocket() { ::close(fd_); }
+  RawSocket(const RawSocket&) = delete;
+  RawSocket& operator=(const RawSocket&) = delete;
+
+  bool connected() const { return connected_; }
+  bool send(const std::string& bytes) {
+    return ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL) ==
+           static_cast<ssize_t>(bytes.size());
+  }
+  // Everything the server sends until it closes the connection or `limit` passes.
+  std::string readUntilClosed(std::chrono::milliseconds limit, bool* closed = nullptr) {
+    std::string got;
+    auto end = Clock::now() + limit;
+    while (Clock::now() < end) {
+      pollfd p{fd_, POLLIN, 0};
+      auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now());
+      if (::poll(&p, 1, static_cast<int>(std::max<long long>(left.count(), 1))) <= 0) continue;
+      char buffer[4096];
+      ssize_t n = ::recv(fd_, buffer, sizeof buffer, 0);
+      if (n <= 0) {
+        if (closed != nullptr) *closed = true;
+        return got;
+      }
+      got.append(buffer, static_cast<std::size_t>(n));
+    }
+    if (closed != nullptr) *closed = false;
+    return got;
+  }
+  // Whether the server has closed the connection (a read gives end of file or a reset).
+  bool closedByServer() {
+    pollfd p{fd_, POLLIN, 0};
+    if (::poll(&p, 1, 0) <= 0) return false;
+    char buffer[4096];
+    return ::recv(fd_, buffer, sizeof buffer, MSG_DONTWAIT) <= 0;
+  }
+
+ private:
+  int fd_;
+  bool connected_ = false;
+};
+
 struct ServeFixture : ::testing::Test {
   test::TestApp app;
+  HttpLoopLimits limits = ServeServer::defaultLimits();
   std::unique_ptr<ServeServer> server;
   std::thread thread;
   int port = 0;
 
   void SetUp() override {
-    server = std::make_unique<ServeServer>(*app.router, app.state->events, kToken);
+    server = std::make_unique<ServeServer>(*app.router, app.state->events, kToken, limits);
     port = server->bind(0);
     thread = std::thread([this] { server->listen(); });
   }
@@ -41,8 +105,12 @@ struct ServeFixture : ::testing::Test {
   httplib::Headers good() const {
     return {{"X-Quenderby-Token", kToken}, {"Origin", "http://" + host()}};
   }
-  std::string stored(const std::string& key) {
-    return dumpJson(app.ok("kv_get", {{"key", key}}));
+  std::string stored(const std::string& key) { return dumpJson(app.ok("kv_get", {{"key", key}})); }
+  std::string authorisedHead(const std::string& command, std::size_t length) const {
+    return "POST /ipc/" + command + " HTTP/1.1\r\nHost: " + host() +
+           "\r\nX-Quenderby-Token: " + kToken + "\r\nOrigin: http://" + host() +
+           "\r\nContent-Type: application/json\r\nContent-Length: " + std::to_string(length) +
+           "\r\n\r\n";
   }
 };
 
@@ -63,6 +131,22 @@ TEST_F(ServeFixture, IpcRoundTrip) {
   EXPECT_NE(bad->body.find("`key`"), std::string::npos);
 }
 
+TEST_F(ServeFixture, DeeplyNestedArgumentsGet400AndTheServerGoesOn) {
+  const std::string deep = std::string(100000, '[') + std::string(100000, ']');
+  auto c = client();
+  for (const auto& body :
+       {R"({"key":)" + deep + R"(,"value":"v"})", R"({"key":"k","value":)" + deep + "}"}) {
+    auto res = c.Post("/ipc/kv_set", good(), body, "application/json");
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->status, 400);
+    EXPECT_NE(res->body.find("nesting deeper than 512 levels"), std::string::npos) << res->body;
+  }
+  auto after = c.Post("/ipc/kv_set", good(), R"({"key":"k","value":"v"})", "application/json");
+  ASSERT_TRUE(after);
+  EXPECT_EQ(after->status, 200);
+  EXPECT_EQ(stored("k"), "\"v\"");
+}
+
 TEST_F(ServeFixture, RefusesRequestsWithoutTheRightTokenHostOrOrigin) {
   struct Case {
     const char* what;
@@ -76,8 +160,7 @@ TEST_F(ServeFixture, RefusesRequestsWithoutTheRightTokenHostOrOrigin) {
       {"foreign host", {{"X-Quenderby-Token", kToken}, {"Origin", origin}, {"Host", "evil.test"}}},
       {"cross-origin", {{"X-Quenderby-Token", kToken}, {"Origin", "http://evil.test"}}},
       {"no origin", {{"X-Quenderby-Token", kToken}}},
-      {"token as wrong cookie",
-       {{"Cookie", std::string("other=") + kToken}, {"Origin", origin}}},
+      {"token as wrong cookie", {{"Cookie", std::string("other=") + kToken}, {"Origin", origin}}},
   };
   auto c = client();
   for (const auto& k : cases) {
@@ -115,8 +198,8 @@ TEST_F(ServeFixture, TokenLandingSetsACookieThatOpensThePage) {
   auto bridge = c.Get("/bridge.js", {{"Cookie", pair}});
   ASSERT_TRUE(bridge);
   EXPECT_NE(bridge->body.find("__QUENDERBY__"), std::string::npos);
-  auto viaCookie = c.Post("/ipc/app_info", {{"Cookie", pair}, {"Origin", "http://" + host()}},
-                          "{}", "application/json");
+  auto viaCookie = c.Post("/ipc/app_info", {{"Cookie", pair}, {"Origin", "http://" + host()}}, "{}",
+                          "application/json");
   ASSERT_TRUE(viaCookie);
   EXPECT_EQ(viaCookie->status, 200);
 }
@@ -197,6 +280,136 @@ TEST(ServeEvents, UpdateStatusAfterTheServerIsGoneTouchesNothing) {
   emitter.join();
   app.state->events.unsubscribe(ahead);
   EXPECT_EQ(calls, 1);
+}
+
+// Slow clients hold no thread: 100 connections that trickle their requests a byte at a time,
+// without a token, while an authorised caller still gets each answer within 2 s.
+TEST_F(ServeFixture, TricklingConnectionsDoNotLockOutThePage) {
+  const std::string partial = "POST /ipc/kv_set HTTP/1.1\r\nHost: " + host() + "\r\nX-Pad: ";
+  std::vector<std::unique_ptr<RawSocket>> slow;
+  for (int i = 0; i < 100; ++i) {
+    slow.push_back(std::make_unique<RawSocket>(port));
+    ASSERT_TRUE(slow.back()->connected());
+    slow.back()->send(partial.substr(0, 1));
+  }
+  std::atomic<bool> done{false};
+  std::thread trickle([&] {
+    for (std::size_t at = 1; !done && at < partial.size(); ++at) {
+      for (auto& s : slow) s->send(partial.substr(at, 1));
+      for (int i = 0; i < 20 && !done; ++i) std::this_thread::sleep_for(10ms);
+    }
+  });
+  auto c = client();
+  for (int i = 0; i < 10; ++i) {
+    auto start = Clock::now();
+    auto res =
+        c.Post("/ipc/kv_set", good(), dumpJson(Json{{"key", "k"}, {"value", std::to_string(i)}}),
+               "application/json");
+    auto took = Clock::now() - start;
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->status, 200);
+    EXPECT_LT(took, 2s) << i;
+  }
+  done = true;
+  trickle.join();
+  EXPECT_EQ(stored("k"), "\"9\"");
+}
+
+struct ServeLimitsFixture : ServeFixture {
+  ServeLimitsFixture() {
+    limits.requestDeadline = 1s;
+    limits.maxBody = 64 * 1024;
+  }
+};
+
+// A request must arrive whole within its deadline, however steadily its bytes come.
+TEST_F(ServeLimitsFixture, ARequestThatKeepsTricklingIsCutOffAtItsDeadline) {
+  RawSocket slow(port);
+  ASSERT_TRUE(slow.connected());
+  const std::string head = authorisedHead("kv_set", 1000);
+  auto start = Clock::now();
+  bool cut = false;
+  for (std::size_t at = 0; Clock::now() - start < 10s; at = (at + 1) % head.size()) {
+    if (!slow.send(head.substr(at, 1)) || slow.closedByServer()) {
+      cut = true;
+      break;
+    }
+    std::this_thread::sleep_for(50ms);
+  }
+  auto took = Clock::now() - start;
+  EXPECT_TRUE(cut);
+  EXPECT_GE(took, 900ms);
+  EXPECT_LT(took, 5s);
+  EXPECT_EQ(stored("k"), "null");
+}
+
+// A body over the limit is refused from its stated length, before any of it is sent; so is an
+// unauthorised one, whatever its length.
+TEST_F(ServeFixture, BodiesOverTheChannelLimitGet413WithoutBeingRead) {
+  struct Case {
+    const char* what;
+    std::string head;
+    const char* status;
+  };
+  const Case cases[] = {
+      {"over the limit", authorisedHead("kv_set", kMaxCommandBodyBytes + 1), " 413 "},
+      {"far over it", authorisedHead("import_text", std::size_t{8} << 30), " 413 "},
+      {"unauthorised",
+       "POST /ipc/kv_set HTTP/1.1\r\nHost: " + host() + "\r\nContent-Length: 1000000\r\n\r\n",
+       " 403 "},
+  };
+  for (const auto& c : cases) {
+    RawSocket raw(port);
+    ASSERT_TRUE(raw.send(c.head + "{\"key\":")) << c.what;
+    bool closed = false;
+    std::string answer = raw.readUntilClosed(10s, &closed);
+    EXPECT_EQ(answer.rfind("HTTP/1.1", 0), 0u) << c.what << ": " << answer;
+    EXPECT_NE(answer.find(c.status), std::string::npos) << c.what << ": " << answer;
+    EXPECT_NE(answer.find("Connection: close"), std::string::npos) << c.what;
+    EXPECT_TRUE(closed) << c.what;
+  }
+  auto after = client().Post("/ipc/app_info", good(), "{}", "application/json");
+  ASSERT_TRUE(after);
+  EXPECT_EQ(after->status, 200);
+}
+
+TEST_F(ServeLimitsFixture, ABodyGrowingPastTheLimitGets413) {
+  RawSocket raw(port);
+  std::string head = "POST /ipc/kv_set HTTP/1.1\r\nHost: " + host() +
+                     "\r\nX-Quenderby-Token: " + kToken + "\r\nOrigin: http://" + host() +
+                     "\r\nTransfer-Encoding: chunked\r\n\r\n";
+  ASSERT_TRUE(raw.send(head));
+  const std::string piece(16 * 1024, 'x');
+  char size[16];
+  std::snprintf(size, sizeof size, "%zx\r\n", piece.size());
+  for (int i = 0; i < 5; ++i) raw.send(size + piece + "\r\n");
+  std::string answer = raw.readUntilClosed(10s);
+  EXPECT_NE(answer.find(" 413 "), std::string::npos) << answer;
+}
+
+// Keep-alive and pipelining: answers come back in order on one connection; a HEAD gets the head
+// alone; a request that is not HTTP gets 400 and the connection ends.
+TEST_F(ServeFixture, PipelinedRequestsAreAnsweredInOrder) {
+  RawSocket raw(port);
+  const std::string set = R"({"key":"p","value":"1"})";
+  const std::string get = R"({"key":"p"})";
+  ASSERT_TRUE(raw.send(authorisedHead("kv_set", set.size()) + set +
+                       authorisedHead("kv_get", get.size()) + get + "HEAD /bridge.js HTTP/1.1\r\n" +
+                       "Host: " + host() + "\r\nX-Quenderby-Token: " + kToken +
+                       "\r\nConnection: close\r\n\r\n"));
+  std::string answers = raw.readUntilClosed(10s);
+  std::size_t first = answers.find("HTTP/1.1 200");
+  std::size_t second = answers.find("HTTP/1.1 200", first + 1);
+  std::size_t third = answers.find("HTTP/1.1 200", second + 1);
+  ASSERT_NE(third, std::string::npos) << answers;
+  EXPECT_NE(answers.find("\r\n\r\nnull"), std::string::npos) << answers;
+  EXPECT_NE(answers.find("\r\n\r\n\"1\""), std::string::npos) << answers;
+  EXPECT_EQ(answers.find("__QUENDERBY__"), std::string::npos) << "HEAD carried a body";
+  EXPECT_NE(answers.find("text/javascript", third), std::string::npos);
+
+  RawSocket garbage(port);
+  ASSERT_TRUE(garbage.send("\x01\x02 nonsense\r\n\r\n"));
+  EXPECT_NE(garbage.readUntilClosed(10s).find("HTTP/1.1 400"), std::string::npos);
 }
 
 }  // namespace

@@ -4,8 +4,12 @@
 
 #include <cstring>
 #include <memory>
+#include <optional>
 
+#include "commands/command_body_limit.h"
 #include "lib/assets.h"
+#include "lib/lenient_json.h"
+#include "shell/gtk/bounded_read.h"
 #include "shell/gtk/main_thread.h"
 
 namespace qd {
@@ -51,16 +55,11 @@ Response fromReply(const Reply& reply) {
   return Response{reply.ok() ? 200 : 400, reply.contentType(), reply.body(), false};
 }
 
-std::string readBody(WebKitURISchemeRequest* request) {
+// Nothing when the body is longer than the command channel takes.
+std::optional<std::string> readBody(WebKitURISchemeRequest* request) {
   GInputStream* stream = webkit_uri_scheme_request_get_http_body(request);
-  if (stream == nullptr) return {};
-  std::string body;
-  char buffer[16384];
-  while (true) {
-    gssize n = g_input_stream_read(stream, buffer, sizeof buffer, nullptr, nullptr);
-    if (n <= 0) break;
-    body.append(buffer, static_cast<std::size_t>(n));
-  }
+  if (stream == nullptr) return std::string();
+  auto body = readAtMost(stream, kMaxCommandBodyBytes);
   g_object_unref(stream);
   return body;
 }
@@ -162,17 +161,22 @@ void SchemeHandler::serveIpc(WebKitURISchemeRequest* request, const std::string&
     finish(request, errorResponse(404, "Not found"));
     return;
   }
-  std::string body = readBody(request);
+  std::optional<std::string> read = readBody(request);
+  if (!read) {
+    finish(request, errorResponse(413, "Payload too large"));
+    return;
+  }
+  std::string body = std::move(*read);
   auto pending = std::make_shared<PendingRequest>(request);
 
   auto platform = platform_.find(command);
   if (platform != platform_.end()) {
-    Json args = Json::parse(body.empty() ? std::string("{}") : body, nullptr, false);
-    if (args.is_discarded()) {
+    auto args = parseJsonOrNothing(body.empty() ? std::string_view("{}") : std::string_view(body));
+    if (!args) {
       finish(request, errorResponse(400, "invalid arguments for `" + command + "`"));
       return;
     }
-    platform->second(args, [pending](Reply reply) { finish(pending->request, fromReply(reply)); });
+    platform->second(*args, [pending](Reply reply) { finish(pending->request, fromReply(reply)); });
     return;
   }
   router_.dispatch(command, std::move(body), [pending](Reply reply) {

@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "lib/json.h"
+#include "lib/lenient_json.h"
 #include "lib/version.h"
 
 namespace qd {
@@ -33,8 +34,8 @@ std::optional<Json> readJsonFile(const std::string& path) {
   if (!in) return std::nullopt;
   std::stringstream text;
   text << in.rdbuf();
-  Json value = Json::parse(text.str(), nullptr, false);
-  if (value.is_discarded() || !value.is_object()) return std::nullopt;
+  auto value = parseJsonOrNothing(text.str());
+  if (!value || !value->is_object()) return std::nullopt;
   return value;
 }
 

@@ -1,43 +1,33 @@
 #include "shell/serve/event_stream.h"
 
-#include <algorithm>
-
 namespace qd {
 
-std::shared_ptr<EventStream::Client> EventStream::connect() {
-  auto client = std::make_shared<Client>();
+int EventStream::connect(HttpReply reply) {
   std::lock_guard lock(mutex_);
-  client->closed = closed_;
-  clients_.push_back(client);
-  return client;
+  if (closed_) {
+    reply.end();
+    return 0;
+  }
+  int id = nextId_++;
+  clients_.emplace(id, std::move(reply));
+  return id;
 }
 
-void EventStream::disconnect(const std::shared_ptr<Client>& client) {
+void EventStream::disconnect(int id) {
   std::lock_guard lock(mutex_);
-  std::erase(clients_, client);
+  clients_.erase(id);
 }
 
 void EventStream::publish(const std::string& frame) {
   std::lock_guard lock(mutex_);
-  for (auto& client : clients_) {
-    {
-      std::lock_guard clientLock(client->mutex);
-      client->frames.push_back(frame);
-    }
-    client->ready.notify_one();
-  }
+  for (auto& [id, client] : clients_) client.send(frame);
 }
 
 void EventStream::closeAll() {
   std::lock_guard lock(mutex_);
   closed_ = true;
-  for (auto& client : clients_) {
-    {
-      std::lock_guard clientLock(client->mutex);
-      client->closed = true;
-    }
-    client->ready.notify_all();
-  }
+  for (auto& [id, client] : clients_) client.end();
+  clients_.clear();
 }
 
 std::size_t EventStream::clientCount() {

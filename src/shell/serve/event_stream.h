@@ -1,36 +1,32 @@
 #pragma once
 
-#include <condition_variable>
-#include <deque>
-#include <memory>
+#include <cstddef>
+#include <map>
 #include <mutex>
 #include <string>
-#include <vector>
+
+#include "shell/serve/http_loop.h"
 
 namespace qd {
 
-// Fans back-end events out to every connected /events client. Each client has its own queue so a
-// slow reader never blocks the emitter.
+// Fans back-end events out to every connected /events client. Frames are handed to each client's
+// connection without waiting, so a slow reader never blocks the emitter.
 class EventStream {
  public:
-  struct Client {
-    std::mutex mutex;
-    std::condition_variable ready;
-    std::deque<std::string> frames;
-    bool closed = false;
-  };
-
-  std::shared_ptr<Client> connect();
-  void disconnect(const std::shared_ptr<Client>& client);
+  // reply has begun streaming; returns the client's id for disconnect(). After closeAll() the
+  // stream is ended at once.
+  int connect(HttpReply reply);
+  void disconnect(int id);
   // frame is a complete server-sent-event frame, ending in a blank line.
   void publish(const std::string& frame);
-  // Wakes every client so its connection can end (server shutdown).
+  // Ends every stream, and every later one as it connects (server shutdown).
   void closeAll();
   std::size_t clientCount();
 
  private:
   std::mutex mutex_;
-  std::vector<std::shared_ptr<Client>> clients_;
+  std::map<int, HttpReply> clients_;
+  int nextId_ = 1;
   bool closed_ = false;
 };
 

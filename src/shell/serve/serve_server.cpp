@@ -1,10 +1,6 @@
 #include "shell/serve/serve_server.h"
 
-#include <httplib.h>
-
-#include <chrono>
-#include <future>
-
+#include "commands/command_body_limit.h"
 #include "commands/router.h"
 #include "lib/app_error.h"
 #include "lib/assets.h"
@@ -17,19 +13,15 @@ namespace qd {
 
 namespace {
 
-constexpr const char* kLoopback = "127.0.0.1";
-// Enough threads that long sends and open /events streams do not starve quick commands.
-constexpr std::size_t kServerThreads = 64;
-
-RequestFacts factsOf(const httplib::Request& req) {
+RequestFacts factsOf(const ServeRequest& req) {
   RequestFacts facts;
   facts.method = req.method;
   facts.path = req.path;
-  facts.host = req.get_header_value("Host");
-  facts.origin = req.get_header_value("Origin");
-  facts.tokenHeader = req.get_header_value("X-Quenderby-Token");
-  facts.cookie = req.get_header_value("Cookie");
-  facts.queryToken = req.get_param_value("token");
+  facts.host = req.header("host");
+  facts.origin = req.header("origin");
+  facts.tokenHeader = req.header("x-quenderby-token");
+  facts.cookie = req.header("cookie");
+  facts.queryToken = req.queryValue("token");
   return facts;
 }
 
@@ -43,146 +35,143 @@ std::string withBridge(const Asset& index) {
   return html;
 }
 
-// The library compresses set_content bodies on the fly, at brotli's slowest setting when the browser
-// offers br: seconds for the page's bundle or a large workspace. A fixed-length content provider is
-// sent as it is, and on loopback that is the fastest there is.
-void sendUncompressed(httplib::Response& res, std::string body, const char* mime) {
-  auto shared = std::make_shared<std::string>(std::move(body));
-  res.set_content_provider(
-      shared->size(), mime, [shared](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
-        return sink.write(shared->data() + offset, length);
-      });
+void securityHeaders(ServeResponse& res) {
+  res.headers.emplace_back("Content-Security-Policy", contentSecurityPolicy());
+  res.headers.emplace_back("X-Content-Type-Options", "nosniff");
+  res.headers.emplace_back("Referrer-Policy", "no-referrer");
+  res.headers.emplace_back("Cache-Control", "no-store");
 }
 
-void sendStatic(httplib::Response& res, const unsigned char* data, std::size_t size,
-                const char* mime) {
-  res.set_content_provider(
-      size, mime, [data](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
-        return sink.write(reinterpret_cast<const char*>(data) + offset, length);
-      });
-}
-
-void securityHeaders(httplib::Response& res) {
-  res.set_header("Content-Security-Policy", contentSecurityPolicy());
-  res.set_header("X-Content-Type-Options", "nosniff");
-  res.set_header("Referrer-Policy", "no-referrer");
-  res.set_header("Cache-Control", "no-store");
+// "/ipc/<command>" with a name of letters, digits and underscores; empty otherwise.
+std::string ipcCommand(const std::string& path) {
+  constexpr std::string_view kPrefix = "/ipc/";
+  if (path.size() <= kPrefix.size() || path.compare(0, kPrefix.size(), kPrefix) != 0) return {};
+  std::string name = path.substr(kPrefix.size());
+  for (char c : name) {
+    bool ok =
+        (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+    if (!ok) return {};
+  }
+  return name;
 }
 
 }  // namespace
 
 struct ServeServer::Impl {
-  Impl(Router& router, EventHub& events, std::string token)
-      : router(router), events(events), token(std::move(token)), guard(this->token, 0) {}
+  Impl(Router& router, EventHub& events, std::string token, HttpLoopLimits limits)
+      : router(router),
+        events(events),
+        token(std::move(token)),
+        guard(this->token, 0),
+        loop(
+            limits, [this](const ServeRequest& req) { return checkHead(req); },
+            [this](ServeRequest& req, HttpReply reply) { handle(req, std::move(reply)); }) {}
 
   Router& router;
   EventHub& events;
   std::string token;
   RequestGuard guard;
-  httplib::Server server;
   // Shared with the event listener, which the update thread may still be calling after the server
   // is gone: it holds the stream weakly.
   std::shared_ptr<EventStream> stream = std::make_shared<EventStream>();
+  HttpLoop loop;
   int port = 0;
   int subscription = 0;
 
-  void routes();
-  void serveAsset(const httplib::Request& req, httplib::Response& res);
-  void serveIpc(const httplib::Request& req, httplib::Response& res);
-  void serveEvents(httplib::Response& res);
+  std::optional<ServeResponse> checkHead(const ServeRequest& req);
+  void handle(ServeRequest& req, HttpReply reply);
+  ServeResponse asset(const ServeRequest& req);
+  void ipc(const std::string& command, ServeRequest& req, HttpReply reply);
+  void eventStream(HttpReply reply);
 };
 
-void ServeServer::Impl::routes() {
-  server.new_task_queue = [] { return new httplib::ThreadPool(kServerThreads); };
-  server.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
-    RequestFacts facts = factsOf(req);
-    if (!guard.allows(facts)) {
-      res.status = 403;
-      res.set_content("Forbidden", "text/plain; charset=utf-8");
-      return httplib::Server::HandlerResponse::Handled;
-    }
-    if (guard.isTokenLanding(facts)) {
-      res.status = 303;
-      res.set_header("Set-Cookie", guard.sessionCookie());
-      res.set_header("Location", "/");
-      res.set_header("Cache-Control", "no-store");
-      res.set_header("Referrer-Policy", "no-referrer");
-      return httplib::Server::HandlerResponse::Handled;
-    }
-    return httplib::Server::HandlerResponse::Unhandled;
-  });
-  server.Post(R"(/ipc/([A-Za-z0-9_]+))",
-              [this](const httplib::Request& req, httplib::Response& res) { serveIpc(req, res); });
-  server.Get("/events", [this](const httplib::Request&, httplib::Response& res) { serveEvents(res); });
-  server.Get("/bridge.js", [](const httplib::Request&, httplib::Response& res) {
-    securityHeaders(res);
-    res.set_content(kServeBridgeScript, "text/javascript; charset=utf-8");
-  });
-  server.Get(R"(/.*)", [this](const httplib::Request& req, httplib::Response& res) {
-    serveAsset(req, res);
-  });
+// Judged before any body is read: a refused request touches nothing and costs no memory.
+std::optional<ServeResponse> ServeServer::Impl::checkHead(const ServeRequest& req) {
+  if (!guard.allows(factsOf(req))) return ServeResponse::text(403, "Forbidden");
+  return std::nullopt;
 }
 
-void ServeServer::Impl::serveAsset(const httplib::Request& req, httplib::Response& res) {
-  const Asset* asset = findAsset(req.path);
-  securityHeaders(res);
-  if (asset == nullptr) {
-    res.status = 404;
-    res.set_content("Not found", "text/plain; charset=utf-8");
+void ServeServer::Impl::handle(ServeRequest& req, HttpReply reply) {
+  if (guard.isTokenLanding(factsOf(req))) {
+    ServeResponse res;
+    res.status = 303;
+    res.headers = {{"Set-Cookie", guard.sessionCookie()},
+                   {"Location", "/"},
+                   {"Cache-Control", "no-store"},
+                   {"Referrer-Policy", "no-referrer"}};
+    reply.respond(std::move(res));
     return;
   }
-  if (std::string_view(asset->path) == "/index.html") {
-    sendUncompressed(res, withBridge(*asset), asset->mime);
-  } else {
-    sendStatic(res, asset->data, asset->size, asset->mime);
+  const bool get = req.method == "GET" || req.method == "HEAD";
+  if (req.method == "POST") {
+    if (std::string command = ipcCommand(req.path); !command.empty()) {
+      ipc(command, req, std::move(reply));
+      return;
+    }
+  } else if (get && req.path == "/events") {
+    eventStream(std::move(reply));
+    return;
+  } else if (get && req.path == "/bridge.js") {
+    ServeResponse res;
+    securityHeaders(res);
+    res.headers.emplace_back("Content-Type", "text/javascript; charset=utf-8");
+    res.staticBody = kServeBridgeScript;
+    reply.respond(std::move(res));
+    return;
+  } else if (get) {
+    reply.respond(asset(req));
+    return;
   }
+  reply.respond(ServeResponse::text(404, "Not found"));
 }
 
-void ServeServer::Impl::serveIpc(const httplib::Request& req, httplib::Response& res) {
-  std::promise<Reply> promise;
-  auto future = promise.get_future();
-  router.dispatch(req.matches[1].str(), req.body,
-                  [&promise](Reply reply) { promise.set_value(std::move(reply)); });
-  Reply reply = future.get();
-  res.status = reply.ok() ? 200 : 400;
-  res.set_header("Cache-Control", "no-store");
-  sendUncompressed(res, reply.body(), reply.contentType());
+ServeResponse ServeServer::Impl::asset(const ServeRequest& req) {
+  const Asset* found = findAsset(req.path);
+  ServeResponse res;
+  if (found == nullptr) {
+    res = ServeResponse::text(404, "Not found");
+    securityHeaders(res);
+    return res;
+  }
+  securityHeaders(res);
+  res.headers.emplace_back("Content-Type", found->mime);
+  if (std::string_view(found->path) == "/index.html") {
+    res.body = withBridge(*found);
+  } else {
+    res.staticBody = std::string_view(reinterpret_cast<const char*>(found->data), found->size);
+  }
+  return res;
 }
 
-void ServeServer::Impl::serveEvents(httplib::Response& res) {
-  auto client = stream->connect();
-  res.set_header("Cache-Control", "no-store");
-  res.set_chunked_content_provider(
-      "text/event-stream",
-      [client](std::size_t, httplib::DataSink& sink) {
-        std::deque<std::string> frames;
-        bool closed = false;
-        {
-          std::unique_lock lock(client->mutex);
-          client->ready.wait_for(lock, std::chrono::seconds(15),
-                                 [&] { return client->closed || !client->frames.empty(); });
-          frames.swap(client->frames);
-          closed = client->closed;
-        }
-        if (closed) {
-          sink.done();
-          return true;
-        }
-        if (frames.empty()) frames.push_back(": keep-alive\n\n");
-        for (const auto& frame : frames) {
-          if (!sink.write(frame.data(), frame.size())) return false;
-        }
-        return true;
-      },
-      [this, client](bool) { stream->disconnect(client); });
+void ServeServer::Impl::ipc(const std::string& command, ServeRequest& req, HttpReply reply) {
+  router.dispatch(command, std::move(req.body), [reply](Reply answer) {
+    ServeResponse res;
+    res.status = answer.ok() ? 200 : 400;
+    res.headers = {{"Cache-Control", "no-store"}, {"Content-Type", answer.contentType()}};
+    res.body = answer.body();
+    reply.respond(std::move(res));
+  });
+}
+
+void ServeServer::Impl::eventStream(HttpReply reply) {
+  ServeResponse head;
+  head.headers = {{"Content-Type", "text/event-stream"}, {"Cache-Control", "no-store"}};
+  auto id = std::make_shared<int>(0);
+  reply.stream(std::move(head), [stream = stream, id] { stream->disconnect(*id); });
   // An initial comment makes the browser report the stream open at once.
-  std::lock_guard lock(client->mutex);
-  client->frames.push_back(": connected\n\n");
+  reply.send(": connected\n\n");
+  *id = stream->connect(reply);
 }
 
-ServeServer::ServeServer(Router& router, EventHub& events, std::string token)
-    : impl_(std::make_unique<Impl>(router, events, std::move(token))) {
-  impl_->routes();
+HttpLoopLimits ServeServer::defaultLimits() {
+  HttpLoopLimits limits;
+  limits.maxBody = kMaxCommandBodyBytes;
+  limits.requestDeadline = std::chrono::seconds(30);
+  return limits;
+}
+
+ServeServer::ServeServer(Router& router, EventHub& events, std::string token, HttpLoopLimits limits)
+    : impl_(std::make_unique<Impl>(router, events, std::move(token), limits)) {
   std::weak_ptr<EventStream> weakStream = impl_->stream;
   impl_->subscription =
       events.subscribe([weakStream](const std::string& name, const Json& payload) {
@@ -201,8 +190,7 @@ ServeServer::~ServeServer() {
 }
 
 int ServeServer::bind(int port) {
-  int bound = port == 0 ? impl_->server.bind_to_any_port(kLoopback)
-                        : (impl_->server.bind_to_port(kLoopback, port) ? port : -1);
+  int bound = impl_->loop.bind(port);
   if (bound <= 0) throw AppError::message("cannot listen on 127.0.0.1:" + std::to_string(port));
   impl_->port = bound;
   impl_->guard = RequestGuard(impl_->token, bound);
@@ -210,12 +198,12 @@ int ServeServer::bind(int port) {
 }
 
 bool ServeServer::listen() {
-  return impl_->server.listen_after_bind();
+  return impl_->loop.run();
 }
 
 void ServeServer::stop() {
   impl_->stream->closeAll();
-  impl_->server.stop();
+  impl_->loop.stop();
 }
 
 std::string ServeServer::url() const {

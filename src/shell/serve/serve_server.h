@@ -3,6 +3,8 @@
 #include <memory>
 #include <string>
 
+#include "shell/serve/http_loop.h"
+
 namespace qd {
 
 class Router;
@@ -11,8 +13,13 @@ class EventHub;
 // The page and the command channel served to a browser on 127.0.0.1 only.
 class ServeServer {
  public:
+  // The serve face's own limits: command bodies up to the channel's limit, each request whole
+  // within 30 s of its first byte.
+  static HttpLoopLimits defaultLimits();
+
   // port 0 picks a free port. token is the session secret every request must carry.
-  ServeServer(Router& router, EventHub& events, std::string token);
+  ServeServer(Router& router, EventHub& events, std::string token,
+              HttpLoopLimits limits = defaultLimits());
   ~ServeServer();
   ServeServer(const ServeServer&) = delete;
   ServeServer& operator=(const ServeServer&) = delete;

@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <cctype>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 namespace qd {
@@ -330,6 +333,45 @@ TEST(PrettyPrinter, OutputsMuchLargerThanTheirInput) {
     const std::string out = prettyPrintJson(input);
     ASSERT_EQ(out, referencePrint(input));
     EXPECT_GT(out.size(), 3 * input.size());
+  }
+}
+
+// Output budget: printed text that would outgrow it is given back unchanged, exactly at the
+// budget it is still printed; in the middle of a batch, past a partial last block, in deep and in
+// flat text alike.
+TEST(PrettyPrinter, GivesTheInputBackWhenThePrintedFormWouldOutgrowTheBudget) {
+  std::string deep;
+  for (int i = 0; i < 300; ++i) deep += "[1,";
+  deep += "2" + std::string(300, ']');
+  std::string flat = "[";
+  for (int i = 0; i < 5000; ++i) flat += i ? ",{\"a\":1}" : "{\"a\":1}";
+  flat += "]";
+  for (const std::string& input : {deep, flat, std::string("{\"a\":[1,2]}")}) {
+    SCOPED_TRACE(input.substr(0, 12));
+    const std::string printed = prettyPrintJson(input);
+    ASSERT_NE(printed, input);
+    EXPECT_EQ(prettyPrintJson(input, printed.size()), printed);
+    EXPECT_EQ(prettyPrintJson(input, printed.size() - 1), input);
+    EXPECT_EQ(prettyPrintJson(input, printed.size() / 2), input);
+    EXPECT_EQ(prettyPrintJson(input, 0), input);
+  }
+  EXPECT_EQ(prettyPrintBudget(1000), 8000u + 16 * 1024 * 1024);
+  EXPECT_EQ(prettyPrintBudget(std::numeric_limits<std::size_t>::max() / 4),
+            std::numeric_limits<std::size_t>::max());
+}
+
+// 200 KB of brackets nested 100,000 deep would print to about 20 GB; the printer stops at its
+// budget, without asking for more than a small part of that.
+TEST(PrettyPrinter, DeeplyNestedBodiesComeBackRawWithinTheBudget) {
+  for (std::size_t depth : {std::size_t{20000}, std::size_t{100000}}) {
+    const std::string input = std::string(depth, '[') + std::string(depth, ']');
+    rusage before{};
+    getrusage(RUSAGE_SELF, &before);
+    EXPECT_EQ(prettyPrintJson(input), input);
+    rusage after{};
+    getrusage(RUSAGE_SELF, &after);
+    // ru_maxrss is in KiB: the budget is about 18 MB here; allow the sanitizer's own overhead.
+    EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 200 * 1024) << depth;
   }
 }
 

@@ -10,6 +10,7 @@
 
 #include <csignal>
 
+#include "http/http_request.h"
 #include "support/closed_port.h"
 #include "support/gate.h"
 #include "support/loopback_server.h"
@@ -204,6 +205,28 @@ TEST_F(SendCommandsTest, BadRequestsStillFailWithAnErrorObject) {
   ASSERT_TRUE(malformed.is_object()) << malformed;
   EXPECT_EQ(malformed["kind"], "internal");
   EXPECT_NE(malformed["message"].get<std::string>().find("method"), std::string::npos);
+}
+
+// libcurl takes at most about 24.8 days; a longer limit must still send, and a value that is not a
+// non-negative integer is refused with the option named.
+TEST_F(SendCommandsTest, TimeoutsBeyondLibcurlsRangeStillSend) {
+  for (std::uint64_t timeout : {kMaxTimeoutMs, kMaxTimeoutMs + 1, std::uint64_t{1} << 63,
+                                std::numeric_limits<std::uint64_t>::max()}) {
+    SCOPED_TRACE(timeout);
+    Json args = sendArgs(server.url("/json"), "t" + std::to_string(timeout), false);
+    args["request"]["options"]["timeoutMs"] = timeout;
+    Reply reply = app.router->call("send_request", args);
+    ASSERT_TRUE(reply.ok()) << reply.value;
+    EXPECT_EQ(reply.value["status"], 200);
+  }
+  for (Json bad : {Json(-1), Json(1.5), Json("60000")}) {
+    SCOPED_TRACE(bad.dump());
+    Json args = sendArgs(server.url("/json"), "tb", false);
+    args["request"]["options"]["timeoutMs"] = bad;
+    Json error = app.fails("send_request", args);
+    ASSERT_TRUE(error.is_object()) << error;
+    EXPECT_NE(error["message"].get<std::string>().find("`timeoutMs`"), std::string::npos) << error;
+  }
 }
 
 TEST_F(SendCommandsTest, CancelOneOfTwoConcurrentSends) {
