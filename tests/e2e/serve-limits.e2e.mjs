@@ -20,7 +20,7 @@ function readToEnd(socket) {
 
 // A page on loopback must not be deniable by clients that send their requests slowly: each
 // trickles one byte every 2 s, and none holds what answers the page.
-test('the page gets every answer within 2 s while 100 connections trickle', async (t) => {
+test('serve limits: the page gets every answer within 2 s while 100 connections trickle', async (t) => {
   const partial = `POST /ipc/kv_set HTTP/1.1\r\nHost: 127.0.0.1:${t.server.port}\r\nX-Pad: `;
   const slow = await Promise.all(Array.from({ length: 100 }, () => rawSocket(t.server.port)));
   for (const s of slow) s.on('error', () => {});
@@ -51,7 +51,7 @@ test('the page gets every answer within 2 s while 100 connections trickle', asyn
 
 // An authorised caller's body over the channel's limit is refused from its stated length, and a
 // body nested too deeply is refused as an argument error; the server goes on answering.
-test('oversized and deeply nested command bodies are refused cleanly', async (t) => {
+test('serve limits: oversized and deeply nested command bodies are refused cleanly', async (t) => {
   const socket = await rawSocket(t.server.port);
   const ended = readToEnd(socket);
   socket.write(
