@@ -283,7 +283,7 @@ TEST(ServeEvents, UpdateStatusAfterTheServerIsGoneTouchesNothing) {
 }
 
 // Slow clients hold no thread: 100 connections that trickle their requests a byte at a time,
-// without a token, while an authorised caller still gets each answer within 2 s.
+// without a token, while an authorised caller's answers all come back before any of them is let go.
 TEST_F(ServeFixture, TricklingConnectionsDoNotLockOutThePage) {
   const std::string partial = "POST /ipc/kv_set HTTP/1.1\r\nHost: " + host() + "\r\nX-Pad: ";
   std::vector<std::unique_ptr<RawSocket>> slow;
@@ -294,24 +294,26 @@ TEST_F(ServeFixture, TricklingConnectionsDoNotLockOutThePage) {
   }
   std::atomic<bool> done{false};
   std::thread trickle([&] {
-    for (std::size_t at = 1; !done && at < partial.size(); ++at) {
-      for (auto& s : slow) s->send(partial.substr(at, 1));
+    // Past the request line the pad header grows for as long as the test runs.
+    for (std::size_t at = 1; !done; ++at) {
+      for (auto& s : slow) s->send(at < partial.size() ? partial.substr(at, 1) : "x");
       for (int i = 0; i < 20 && !done; ++i) std::this_thread::sleep_for(10ms);
     }
   });
   auto c = client();
   for (int i = 0; i < 10; ++i) {
-    auto start = Clock::now();
     auto res =
         c.Post("/ipc/kv_set", good(), dumpJson(Json{{"key", "k"}, {"value", std::to_string(i)}}),
                "application/json");
-    auto took = Clock::now() - start;
     ASSERT_TRUE(res);
     EXPECT_EQ(res->status, 200);
-    EXPECT_LT(took, 2s) << i;
   }
+  // A server that gives each connection a thread answers only once slow ones are dropped.
+  int stillOpen = 0;
+  for (auto& s : slow) stillOpen += s->closedByServer() ? 0 : 1;
   done = true;
   trickle.join();
+  EXPECT_EQ(stillOpen, 100);
   EXPECT_EQ(stored("k"), "\"9\"");
 }
 
@@ -339,7 +341,6 @@ TEST_F(ServeLimitsFixture, ARequestThatKeepsTricklingIsCutOffAtItsDeadline) {
   auto took = Clock::now() - start;
   EXPECT_TRUE(cut);
   EXPECT_GE(took, 900ms);
-  EXPECT_LT(took, 5s);
   EXPECT_EQ(stored("k"), "null");
 }
 

@@ -19,14 +19,22 @@ function readToEnd(socket) {
 }
 
 // A page on loopback must not be deniable by clients that send their requests slowly: each
-// trickles one byte every 2 s, and none holds what answers the page.
-test('serve limits: the page gets every answer within 2 s while 100 connections trickle', async (t) => {
+// trickles one byte every 2 s, and none holds what answers the page. A server that gave each
+// connection a thread would answer the page only once trickling ones were dropped, so every answer
+// must come while all of them are still open.
+test('serve limits: the page gets every answer while 100 connections trickle', async (t) => {
   const partial = `POST /ipc/kv_set HTTP/1.1\r\nHost: 127.0.0.1:${t.server.port}\r\nX-Pad: `;
   const slow = await Promise.all(Array.from({ length: 100 }, () => rawSocket(t.server.port)));
-  for (const s of slow) s.on('error', () => {});
+  let dropped = 0;
+  for (const s of slow) {
+    s.on('error', () => {});
+    s.on('close', () => {
+      dropped += 1;
+    });
+  }
   let at = 0;
   const send = () => {
-    for (const s of slow) s.write(partial[at % partial.length]);
+    for (const s of slow) s.write(at < partial.length ? partial[at] : 'x');
     at += 1;
   };
   send();
@@ -34,13 +42,11 @@ test('serve limits: the page gets every answer within 2 s while 100 connections 
   try {
     const page = await t.openApp();
     for (let i = 0; i < 5; i += 1) {
-      const took = await page.evaluate(async (value) => {
-        const start = performance.now();
+      await page.evaluate(async (value) => {
         await window.__QUENDERBY__.invoke('kv_set', { key: 'trickle', value });
         await window.__QUENDERBY__.invoke('app_info');
-        return performance.now() - start;
       }, String(i));
-      check(took < 2000, `two calls took ${Math.round(took)} ms`);
+      checkEqual(dropped, 0, `trickling connections dropped before answer ${i}`);
     }
     checkEqual(await t.server.ipc('kv_get', { key: 'trickle' }), '4', 'stored value');
   } finally {
