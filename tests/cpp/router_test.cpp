@@ -18,17 +18,14 @@ struct RouterFixture : ::testing::Test {
     std::vector<Command> table;
     table.push_back({"echo",
                      RunOn::Worker,
-                     {{"name", ArgType::String},
-                      {"count", ArgType::UnsignedInteger},
+                     {{"name", ArgType::String}, {"count", ArgType::UnsignedInteger},
                       {"tags", ArgType::Array, true}},
                      [](const Json& args, AppState&) -> CommandOutput { return args; }});
-    table.push_back({"bytes", RunOn::Blocking, {}, [](const Json&, AppState&) -> CommandOutput {
-                       return Bytes{"\x01\x02"};
+    table.push_back({"bytes", RunOn::Blocking, {},
+                     [](const Json&, AppState&) -> CommandOutput { return Bytes{"\x01\x02"}; }});
+    table.push_back({"object_failure", RunOn::Inline, {}, [](const Json&, AppState&) -> CommandOutput {
+                       throw CommandFailure(Json{{"kind", "connect"}});
                      }});
-    table.push_back(
-        {"object_failure", RunOn::Inline, {}, [](const Json&, AppState&) -> CommandOutput {
-           throw CommandFailure(Json{{"kind", "connect"}});
-         }});
     table.push_back({"thread_id", RunOn::Worker, {}, [](const Json&, AppState&) -> CommandOutput {
                        std::ostringstream id;
                        id << std::this_thread::get_id();
