@@ -181,6 +181,18 @@ async function setUi(driver, patch) {
   await driver.execute('window.__qd.stores.ui.getState().set(arguments[0]); return true;', [patch]);
 }
 
+/** Focuses the URL field (which selects its text) and puts the caret at its end. */
+async function caretAtUrlEnd(driver, pid) {
+  await setUi(driver, { focusUrl: Date.now() });
+  const inUrl = `const field = document.querySelector('[aria-label="Request URL"]');
+    return !!field && field.contains(document.activeElement)`;
+  await waitFor(() => driver.execute(`${inUrl};`), { what: 'the URL field to take the focus' });
+  pressKeys(pid, 'End');
+  await waitFor(() => driver.execute(`${inUrl} && document.getSelection().isCollapsed;`), {
+    what: 'the caret at the end of the URL',
+  });
+}
+
 async function main() {
   let hits = 0;
   const server = http.createServer((req, res) => {
@@ -223,15 +235,13 @@ async function main() {
         api.saveRequest = (...args) => { window.__saves += 1; return save(...args); };
         window.__menuEvents = [];
         window.__QUENDERBY__.listen('menu', (id) => window.__menuEvents.push(id));
-        qd.stores.ui.getState().set({ focusUrl: Date.now() });
       })().then(() => done(true), (e) => done(String(e)));`,
       [base],
     );
     await until(driver, (s) => s.url === `${base}/ping` && s.saves === 0, 'the request tab');
 
     // Ctrl+S in a changed tab saves once: the page takes the key, the accelerator stays quiet.
-    // (The focused URL field has its text selected: End first.)
-    pressKeys(pid, 'End');
+    await caretAtUrlEnd(driver, pid);
     typeText(pid, '?a=1');
     await until(driver, (s) => s.dirty && s.url.endsWith('?a=1'), 'the tab to change');
     pressKeys(pid, 'ctrl+s');
@@ -266,10 +276,11 @@ async function main() {
     await clickMenu(pid, menu, 0, 2, 1);
     s = await until(driver, (x) => x.settings, 'the settings dialog');
     eq('the Settings item opened the settings over the cookie manager', [s.settings, s.cookies], [true, true]);
-    await setUi(driver, { settingsOpen: false, cookies: null, focusUrl: Date.now() });
+    await setUi(driver, { settingsOpen: false, cookies: null });
+    await until(driver, (x) => !x.settings && !x.cookies, 'the dialogs to close');
 
     // File → Save chosen with the mouse saves; no key press came before it.
-    pressKeys(pid, 'End');
+    await caretAtUrlEnd(driver, pid);
     typeText(pid, '&b=2');
     await until(driver, (x) => x.dirty && x.url.endsWith('&b=2'), 'the second change');
     // File: New Request, New Collection, New Environment, separator, Import…, separator, Save.
