@@ -820,3 +820,64 @@ test("environments: new, rename, duplicate and export from the section, and Mana
     rmSync(dir, { recursive: true, force: true });
   }
 });
+
+test("environments: Define… in a tooltip saves the name into the collection chosen under Save to", async (t) => {
+  const c = await createCollection(t.server, "Shop", [v("host", "h")]);
+  const r = await createRequest(
+    t.server,
+    c.id,
+    "List",
+    "http://127.0.0.1:9/{{host}}/{{missing}}",
+  );
+  await createEnvironment(t.server, "Dev", []);
+  const page = await open(t);
+  await page.evaluate((id) => window.__qd.tabs.openRequest(id, false), r.id);
+  await page.locator(".request-view .cm-var-missing").hover();
+  await page.locator(".qd-var-tip-define").click();
+  const dialog = page.getByRole("dialog", { name: "Define variables" });
+  await dialog.waitFor();
+  checkEqual(
+    await dialog.locator(".define-intro").textContent(),
+    "This variable is used here but not defined in the active environment, the collection or globals.",
+    "intro",
+  );
+  await dialog.locator('input[aria-label="missing"]').fill("42");
+  await dialog.locator(".define-target-btn").click();
+  checkEqual(
+    await page
+      .locator(".context-menu .menu-heading, .context-menu [role^=menuitem]")
+      .allTextContents(),
+    ["Environment", "Dev", "New environment…", "Collection “Shop”", "Globals"],
+    "Save to menu",
+  );
+  await page
+    .getByRole("menuitemcheckbox", { name: "Collection “Shop”" })
+    .click();
+  checkEqual(
+    await dialog.locator(".define-target-text").textContent(),
+    "Collection “Shop”",
+    "chosen target",
+  );
+  checkEqual(
+    await dialog.getByRole("textbox", { name: "Name", exact: true }).count(),
+    0,
+    "no name field",
+  );
+  await dialog.getByRole("button", { name: "Save", exact: true }).click();
+  await toast(page, "Added 1 variable to the collection “Shop”").waitFor();
+  const ws = await t.server.ipc("load_workspace");
+  checkEqual(
+    ws.collections
+      .find((x) => x.id === c.id)
+      .data.variables.map((x) => [x.key, x.value, x.enabled]),
+    [
+      ["host", "h", true],
+      ["missing", "42", true],
+    ],
+    "collection variables",
+  );
+  await page
+    .locator(".request-view .cm-var-missing")
+    .waitFor({ state: "detached" });
+  checkEqual(await t.errors(page), [], "page errors");
+});

@@ -5,6 +5,7 @@ import { defaultCollection } from '../logic/documents';
 import type { Variable } from '../logic/types';
 import {
   checkCollectionVariables,
+  defineFromTooltip,
   defineVariables,
   deleteEnvironment,
   duplicateEnvironment,
@@ -12,7 +13,7 @@ import {
   renameEnvironment,
   toggleActiveEnvironment,
 } from './environmentOps';
-import { openEnvironment } from './tabActions';
+import { newRequestTab, openEnvironment } from './tabActions';
 import { INITIAL_TABS, tabsStore, type EnvironmentTab } from './tabs';
 import { INITIAL_UI, uiStore } from './ui';
 import { EMPTY_WORKSPACE, workspaceStore } from './workspace';
@@ -335,5 +336,22 @@ describe('checking a collection for undefined variables', () => {
     expect(uiStore.getState().toasts.at(-1)?.text).toBe(
       'Cannot check the variables: Not found: collection c1',
     );
+  });
+});
+
+describe('"Define…" in a tooltip', () => {
+  it.each([
+    ['a request tab of a collection', () => newRequestTab({ collectionId: 'c1' }), 'c1'],
+    ['a request tab outside any collection', () => newRequestTab(), null],
+    ['an environment tab', () => openEnvironment('dev'), null],
+    ['no tab at all', () => {}, null],
+  ])('from %s opens the dialog for that name in its collection', (_, openTab, collectionId) => {
+    openTab();
+    defineFromTooltip('token');
+    expect(uiStore.getState().defineVars).toEqual({
+      names: [{ name: 'token' }],
+      collectionId,
+      source: 'used here',
+    });
   });
 });

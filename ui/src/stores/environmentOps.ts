@@ -4,7 +4,7 @@ import { mark, t } from '../i18n';
 import { environmentFileName, mergeVariables, undefinedAmongUsage } from '../logic/environments';
 import type { Variable } from '../logic/types';
 import { collectionSaved, environmentSaved, openEnvironment, scopeAt } from './tabActions';
-import { tabsStore, type Tab } from './tabs';
+import { activeTab, tabsStore, type Tab } from './tabs';
 import { confirm, guarded, prompt, toast, uiStore } from './ui';
 import { workspaceStore } from './workspace';
 
@@ -205,4 +205,13 @@ export function checkCollectionVariables(collectionId: string): Promise<void> {
       defineVars: { names, collectionId, source: t('used in “{name}”', { name }) },
     });
   }) as Promise<void>;
+}
+
+/** "Define…" in a variable's tooltip: the dialog for that one name, in the active tab's collection. */
+export function defineFromTooltip(name: string): void {
+  const tab = activeTab();
+  const collectionId = tab && tab.kind !== 'environment' ? (tab.collectionId ?? null) : null;
+  uiStore.getState().set({
+    defineVars: { names: [{ name }], collectionId, source: t('used here') },
+  });
 }

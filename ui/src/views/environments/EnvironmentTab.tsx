@@ -2,10 +2,11 @@ import { Check, Info } from 'lucide-react';
 import { t } from '../../i18n';
 import { shortcutText } from '../../logic/shortcuts';
 import type { Variable } from '../../logic/types';
-import { toggleActiveEnvironment } from '../../stores/environmentOps';
+import { defineFromTooltip, toggleActiveEnvironment } from '../../stores/environmentOps';
 import { patchTab, saveTab } from '../../stores/tabActions';
 import { isDirty, useTabs, type EnvironmentTab as EnvTab } from '../../stores/tabs';
 import { useWorkspace } from '../../stores/workspace';
+import { DefineVariableContext } from '../../widgets/defineVariable';
 import { KeyValueTable } from '../../widgets/KeyValueTable';
 import { useScope } from '../request/useScope';
 import '../request/request.css';
@@ -101,14 +102,16 @@ export function EnvironmentTab({ tabId }: { tabId: string }) {
                   )}
             </span>
           </p>
-          <KeyValueTable<Variable>
-            rows={tab.draft}
-            scope={scope}
-            showSecret
-            showDescription
-            keyPlaceholder={t('Variable')}
-            onChange={(variables) => patchTab(tabId, { draft: variables })}
-          />
+          <DefineVariableContext.Provider value={defineFromTooltip}>
+            <KeyValueTable<Variable>
+              rows={tab.draft}
+              scope={scope}
+              showSecret
+              showDescription
+              keyPlaceholder={t('Variable')}
+              onChange={(variables) => patchTab(tabId, { draft: variables })}
+            />
+          </DefineVariableContext.Provider>
         </div>
       </div>
     </div>
