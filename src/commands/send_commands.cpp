@@ -166,6 +166,8 @@ SharedBody findBody(const Json& args, AppState& state) {
 std::size_t byteLimit(const Json& args) {
   auto limit = args.find("limit");
   if (limit == args.end() || limit->is_null()) return std::string::npos;
+  // Beyond what a signed integer holds is simply no limit at all.
+  if (limit->is_number_unsigned()) return limit->get<std::uint64_t>();
   auto value = limit->get<std::int64_t>();
   if (value < 0)
     throw AppError::message(

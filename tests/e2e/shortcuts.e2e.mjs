@@ -75,6 +75,23 @@ test("shortcuts: with the palette open Ctrl+T does nothing and Ctrl+K closes it"
   checkEqual(t.errors(page), [], "page errors");
 });
 
+test("shortcuts: Ctrl+K over the settings dialog shows the palette on top of it", async (t) => {
+  const page = await open(t);
+  await page.keyboard.press("Control+Comma");
+  await page.getByRole("dialog", { name: "Settings" }).waitFor();
+  await page.keyboard.press("Control+K");
+  const input = page.getByRole("combobox", { name: "Search" });
+  await input.waitFor();
+  // What the user sees at the field's centre is the field itself, not the dialog under it.
+  const onTop = await input.evaluate((el) => {
+    const box = el.getBoundingClientRect();
+    const hit = document.elementFromPoint(box.x + box.width / 2, box.y + box.height / 2);
+    return hit === el || el.contains(hit);
+  });
+  check(onTop, "the palette's field is drawn above the settings dialog");
+  checkEqual(t.errors(page), [], "page errors");
+});
+
 test("shortcuts: Ctrl+digit goes to a tab, Ctrl+9 to the last; Ctrl+5 with three tabs does nothing", async (t) => {
   const { ids } = await seed(t.server);
   const page = await open(t);

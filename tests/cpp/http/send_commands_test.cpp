@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <future>
+#include <limits>
 #include <sstream>
 
 #include <sys/resource.h>
@@ -128,12 +129,14 @@ TEST_F(SendCommandsTest, SuccessfulSendReturnsMetaStoresHistoryAndKeepsTheBody) 
     std::string expected;
   };
   const std::string printed = pretty.data;
-  for (const Case& c : std::vector<Case>{{false, 5, "{\"a\":"},
-                                         {false, 0, ""},
-                                         {false, 21, raw.data},
-                                         {false, nullptr, raw.data},
-                                         {true, 7, printed.substr(0, 7)},
-                                         {true, 1000, printed}}) {
+  for (const Case& c :
+       std::vector<Case>{{false, 5, "{\"a\":"},
+                         {false, 0, ""},
+                         {false, 21, raw.data},
+                         {false, nullptr, raw.data},
+                         {false, std::numeric_limits<std::uint64_t>::max(), raw.data},
+                         {true, 7, printed.substr(0, 7)},
+                         {true, 1000, printed}}) {
     Reply cut = body({{"execId", "e1"}, {"pretty", c.pretty}, {"limit", c.limit}});
     ASSERT_TRUE(cut.ok());
     EXPECT_EQ(cut.data, c.expected) << "pretty " << c.pretty << " limit " << c.limit;
