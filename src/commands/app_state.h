@@ -11,6 +11,7 @@
 #include "lib/event_hub.h"
 #include "lib/language.h"
 #include "lib/menu_model.h"
+#include "lib/stop_signal.h"
 #include "updates/updates.h"
 
 namespace qd {
@@ -34,6 +35,9 @@ struct AppState {
   Updates updates;
   EventHub events;
   MenuInstaller installMenu;
+  // Raised by the Router's shutdown; long jobs (imports, update downloads) give up when they see
+  // it.
+  StopSignal stopping;
 };
 
 }  // namespace qd

@@ -2,8 +2,8 @@
 #include "commands/command_table.h"
 #include "export/collection_export.h"
 #include "export/environment_export.h"
-#include "export/export_file.h"
 #include "export/export_source.h"
+#include "lib/replace_file.h"
 
 namespace qd {
 
@@ -16,7 +16,7 @@ CommandOutput exportCollectionCommand(const Json& args, AppState& state) {
   std::string text = state.db.with([&](SQLite::Database& db) {
     return dumpJsonPretty(exportCollection(readExportCollection(db, id)));
   });
-  writeExportFile(args["path"].get<std::string>(), text);
+  replaceFile(args["path"].get<std::string>(), text);
   return Json(nullptr);
 }
 
@@ -25,7 +25,7 @@ CommandOutput exportEnvironmentCommand(const Json& args, AppState& state) {
   std::string text = state.db.with([&](SQLite::Database& db) {
     return dumpJsonPretty(exportEnvironment(readExportEnvironment(db, id)));
   });
-  writeExportFile(args["path"].get<std::string>(), text);
+  replaceFile(args["path"].get<std::string>(), text);
   return Json(nullptr);
 }
 

@@ -1,6 +1,6 @@
 #include "commands/app_state.h"
 #include "commands/command_table.h"
-#include "lib/app_error.h"
+#include "lib/invalid_argument.h"
 #include "postman/import_run.h"
 
 namespace qd {
@@ -12,8 +12,8 @@ std::vector<std::string> pathList(const Json& paths) {
   out.reserve(paths.size());
   for (const auto& path : paths) {
     if (!path.is_string()) {
-      throw AppError::message(std::string("invalid type: ") + jsonTypeName(path) +
-                              ", expected a string at `paths`");
+      throw InvalidArgument("paths", std::string("invalid type: ") + jsonTypeName(path) +
+                                         ", expected a string in the list");
     }
     out.push_back(path.get<std::string>());
   }
@@ -26,14 +26,14 @@ std::vector<std::string> pathList(const Json& paths) {
 CommandOutput importPathsCommand(const Json& args, AppState& state) {
   auto paths = pathList(args["paths"]);
   Lang lang = state.language.get();
-  postman::ImportContext plan = postman::planPaths(lang, paths);
+  postman::ImportContext plan = postman::planPaths(lang, paths, &state.stopping);
   return state.db.with([&](SQLite::Database& db) { return postman::applyImport(db, plan); });
 }
 
 CommandOutput importTextCommand(const Json& args, AppState& state) {
   const auto& text = args["text"].get_ref<const std::string&>();
   Lang lang = state.language.get();
-  postman::ImportContext plan = postman::planText(lang, text);
+  postman::ImportContext plan = postman::planText(lang, text, &state.stopping);
   return state.db.with([&](SQLite::Database& db) { return postman::applyImport(db, plan); });
 }
 

@@ -1,6 +1,8 @@
 #include "commands/router.h"
 
+#include "commands/app_state.h"
 #include "lib/app_error.h"
+#include "lib/invalid_argument.h"
 
 namespace qd {
 
@@ -35,7 +37,7 @@ bool matches(ArgType type, const Json& value) {
 }
 
 std::string argError(const std::string& command, const char* arg, const std::string& detail) {
-  return "invalid args `" + std::string(arg) + "` for command `" + command + "`: " + detail;
+  return InvalidArgument(arg, detail).textFor(command);
 }
 
 Reply errorReply(Json value) {
@@ -56,8 +58,9 @@ const char* Reply::contentType() const {
   return kind == Kind::Bytes ? "application/octet-stream" : "application/json";
 }
 
-Router::Router(AppState& state, std::vector<Command> commands, std::size_t workers)
-    : state_(state), workers_(workers) {
+Router::Router(AppState& state, std::vector<Command> commands, std::size_t workers,
+               BlockingPool::ThreadStarter starter)
+    : state_(state), workers_(workers), blocking_(std::move(starter)) {
   for (auto& command : commands) {
     std::string name = command.name;
     commands_.emplace(std::move(name), std::move(command));
@@ -84,51 +87,106 @@ Reply Router::call(std::string_view name, const Json& args) {
 void Router::dispatch(std::string name, std::string argsText, std::function<void(Reply)> done) {
   const Command* command = find(name);
   RunOn where = command != nullptr ? command->runOn : RunOn::Inline;
-  auto job = [this, command, name = std::move(name), argsText = std::move(argsText),
-              done = std::move(done)]() mutable { done(run(command, name, nullptr, argsText)); };
-  switch (where) {
-    case RunOn::Inline: job(); break;
-    case RunOn::Worker: workers_.post(std::move(job)); break;
-    case RunOn::Blocking: blocking_.post(std::move(job)); break;
+  if (where == RunOn::Inline) {
+    done(run(command, name, nullptr, argsText));
+    return;
   }
+  if (closing_) {
+    done(errorReply("The application is closing"));
+    return;
+  }
+  // One answer callback, never copied: what it holds (a WebKit request) is the face's to release.
+  auto answer = std::make_shared<std::function<void(Reply)>>(std::move(done));
+  std::function<void()> job;
+  std::function<void()> undo;
+  if (command->admit) {
+    auto decoded = decode(*command, argsText);
+    if (auto* error = std::get_if<Reply>(&decoded)) {
+      (*answer)(std::move(*error));
+      return;
+    }
+    auto args = std::make_shared<const Json>(std::move(std::get<Json>(decoded)));
+    try {
+      undo = command->admit(*args, state_);
+    } catch (const std::exception&) {
+      // Not admitted: the handler meets the same trouble and answers it in its own words.
+    }
+    job = [this, command, args, answer] { (*answer)(invoke(*command, *args)); };
+  } else {
+    job = [this, command, name = std::move(name), argsText = std::move(argsText), answer] {
+      (*answer)(run(command, name, nullptr, argsText));
+    };
+  }
+  try {
+    if (where == RunOn::Worker) {
+      workers_.post(std::move(job));
+    } else {
+      blocking_.post(std::move(job));
+    }
+  } catch (const std::exception& e) {
+    if (undo) undo();
+    (*answer)(errorReply(std::string("Background task failed: ") + e.what()));
+  }
+}
+
+bool Router::shutdown(std::chrono::milliseconds limit) {
+  closing_ = true;
+  state_.stopping.raise();
+  state_.http.cancelAll();
+  // The download thread hears the stop from its transfer's progress check and ends promptly.
+  state_.updates.stop();
+  return blocking_.waitIdle(limit);
+}
+
+std::variant<Json, Reply> Router::decode(const Command& command, std::string_view argsText) const {
+  Json args = Json::object();
+  if (argsText.find_first_not_of(" \t\r\n") != std::string_view::npos) {
+    try {
+      args = parseJson(argsText);
+    } catch (const AppError& e) {
+      return errorReply("invalid args for command `" + command.name + "`: " + e.text());
+    }
+  }
+  if (auto error = check(command, args)) return std::move(*error);
+  return args;
+}
+
+std::optional<Reply> Router::check(const Command& command, const Json& args) const {
+  if (!args.is_object()) {
+    return errorReply("invalid args for command `" + command.name +
+                      "`: expected an object, found " + jsonTypeName(args));
+  }
+  for (const ArgSpec& spec : command.args) {
+    auto it = args.find(spec.name);
+    if (it == args.end() || it->is_null()) {
+      if (spec.optional) continue;
+      return errorReply(argError(command.name, spec.name,
+                                 "command " + command.name + " missing required key " + spec.name));
+    }
+    if (!matches(spec.type, *it)) {
+      return errorReply(argError(command.name, spec.name,
+                                 std::string("invalid type: ") + jsonTypeName(*it) + ", expected " +
+                                     expectedName(spec.type)));
+    }
+  }
+  return std::nullopt;
 }
 
 Reply Router::run(const Command* command, std::string_view name, const Json* givenArgs,
                   std::string_view argsText) {
   if (command == nullptr) return errorReply("command " + std::string(name) + " not found");
-  Json parsed;
-  if (givenArgs == nullptr) {
-    if (argsText.find_first_not_of(" \t\r\n") == std::string_view::npos) {
-      parsed = Json::object();
-    } else {
-      try {
-        parsed = parseJson(argsText);
-      } catch (const AppError& e) {
-        return errorReply("invalid args for command `" + command->name + "`: " + e.text());
-      }
-    }
-    givenArgs = &parsed;
+  if (givenArgs != nullptr) {
+    if (auto error = check(*command, *givenArgs)) return std::move(*error);
+    return invoke(*command, *givenArgs);
   }
-  const Json& args = *givenArgs;
-  if (!args.is_object()) {
-    return errorReply("invalid args for command `" + command->name +
-                      "`: expected an object, found " + jsonTypeName(args));
-  }
-  for (const ArgSpec& spec : command->args) {
-    auto it = args.find(spec.name);
-    if (it == args.end() || it->is_null()) {
-      if (spec.optional) continue;
-      return errorReply(argError(command->name, spec.name,
-                                 "command " + command->name + " missing required key " + spec.name));
-    }
-    if (!matches(spec.type, *it)) {
-      return errorReply(argError(command->name, spec.name,
-                                 std::string("invalid type: ") + jsonTypeName(*it) + ", expected " +
-                                     expectedName(spec.type)));
-    }
-  }
+  auto decoded = decode(*command, argsText);
+  if (auto* error = std::get_if<Reply>(&decoded)) return std::move(*error);
+  return invoke(*command, std::get<Json>(decoded));
+}
+
+Reply Router::invoke(const Command& command, const Json& args) {
   try {
-    CommandOutput output = command->handler(args, state_);
+    CommandOutput output = command.handler(args, state_);
     Reply reply;
     if (auto* bytes = std::get_if<Bytes>(&output)) {
       reply.kind = Reply::Kind::Bytes;
@@ -139,13 +197,16 @@ Reply Router::run(const Command* command, std::string_view name, const Json* giv
     return reply;
   } catch (const AppError& e) {
     return errorReply(e.text());
+  } catch (const InvalidArgument& e) {
+    return errorReply(e.textFor(command.name));
   } catch (const CommandFailure& f) {
     return errorReply(f.value);
   } catch (const std::exception& e) {
-    // Unexpected: the lock it held (if any) is poisoned by now; the page still gets an answer.
-    return errorReply(std::string("command ") + command->name + " failed: " + e.what());
+    // Unexpected: a lock it held was poisoned unless it could be recovered; the page still gets
+    // an answer.
+    return errorReply(std::string("command ") + command.name + " failed: " + e.what());
   } catch (...) {
-    return errorReply(std::string("command ") + command->name + " failed");
+    return errorReply(std::string("command ") + command.name + " failed");
   }
 }
 

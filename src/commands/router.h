@@ -1,6 +1,9 @@
 #pragma once
 
+#include <atomic>
+#include <chrono>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -41,11 +44,17 @@ struct CommandFailure : std::exception {
 // Handlers receive the arguments already checked against their specs.
 using Handler = std::function<CommandOutput(const Json& args, AppState& state)>;
 
+// Runs on the dispatching thread once the arguments are checked, before the job is queued, so what
+// it records is in place when dispatch returns (a send's execution id, which a cancel sent right
+// after must find). Returns what undoes that record when the job never runs (may be empty).
+using Admit = std::function<std::function<void()>(const Json& args, AppState& state)>;
+
 struct Command {
   std::string name;
   RunOn runOn = RunOn::Worker;
   std::vector<ArgSpec> args;
   Handler handler;
+  Admit admit = nullptr;
 };
 
 // What a face sends back: 200 with JSON or bytes, or 400 with a JSON error value.
@@ -63,7 +72,12 @@ struct Reply {
 
 class Router {
  public:
-  Router(AppState& state, std::vector<Command> commands, std::size_t workers = 4);
+  // How long shutdown waits for blocking jobs once they have been told to stop.
+  static constexpr std::chrono::milliseconds kShutdownLimit{3000};
+
+  // starter, when given, replaces how the blocking pool starts its threads (tests make it fail).
+  Router(AppState& state, std::vector<Command> commands, std::size_t workers = 4,
+         BlockingPool::ThreadStarter starter = nullptr);
   Router(const Router&) = delete;
   Router& operator=(const Router&) = delete;
   ~Router();
@@ -78,13 +92,24 @@ class Router {
 
   bool has(std::string_view name) const;
 
+  // Stops taking work that would run on a pool, raises the stop signal every blocking job sees
+  // (sends in flight are cancelled, imports and update downloads give up), then waits up to limit
+  // for running jobs. True when every blocking job has ended; a face that gets false must end the
+  // process without destroying what those jobs still use. Both faces call this first on closing.
+  bool shutdown(std::chrono::milliseconds limit = kShutdownLimit);
+
  private:
   const Command* find(std::string_view name) const;
   Reply run(const Command* command, std::string_view name, const Json* args,
             std::string_view argsText);
+  // The argument object of the call, checked against the command's specs, or the error reply.
+  std::variant<Json, Reply> decode(const Command& command, std::string_view argsText) const;
+  std::optional<Reply> check(const Command& command, const Json& args) const;
+  Reply invoke(const Command& command, const Json& args);
 
   AppState& state_;
   std::unordered_map<std::string, Command> commands_;
+  std::atomic<bool> closing_{false};
   WorkerPool workers_;
   BlockingPool blocking_;
 };

@@ -1,13 +1,14 @@
 #include "commands/app_state.h"
 #include "commands/command_table.h"
 #include "db/documents/request_data.h"
-#include "export/export_file.h"
 #include "http/cookie_jar.h"
 #include "http/history_store.h"
 #include "http/http_request.h"
 #include "http/pretty_printer.h"
 #include "http/transfer.h"
 #include "lib/app_error.h"
+#include "lib/invalid_argument.h"
+#include "lib/replace_file.h"
 
 namespace qd {
 
@@ -22,7 +23,11 @@ struct HistoryInput {
 
 std::optional<std::string> optionalText(const Json& object, const char* key) {
   auto it = object.find(key);
-  if (it == object.end() || !it->is_string()) return std::nullopt;
+  if (it == object.end() || it->is_null()) return std::nullopt;
+  if (!it->is_string()) {
+    throw InvalidArgument("history", std::string("invalid type: ") + jsonTypeName(*it) +
+                                         ", expected a string for `" + key + "`");
+  }
   return it->get<std::string>();
 }
 
@@ -63,7 +68,52 @@ std::optional<std::int64_t> recordHistory(AppState& state, const HistoryInput& i
       [&] { return state.db.with([&](Connection& db) { return insertHistory(db, row); }); });
 }
 
+// The execution id a cancel names; "" when the request carries none.
+std::string execIdOf(const Json& args) {
+  const Json& request = args["request"];
+  auto it = request.find("execId");
+  return it != request.end() && it->is_string() ? it->get<std::string>() : std::string();
+}
+
+// The send's entry in the registry of sends in flight, removed however the send ends.
+class Registration {
+ public:
+  Registration(HttpState& http, std::string execId)
+      : http_(http), execId_(std::move(execId)), flag_(http_.begin(execId_)) {}
+  ~Registration() { finish(); }
+  Registration(const Registration&) = delete;
+  Registration& operator=(const Registration&) = delete;
+
+  const std::atomic<bool>& flag() const { return *flag_; }
+
+  // Once the transfer is over a cancel has nothing left to stop.
+  void finish() noexcept {
+    if (finished_) return;
+    finished_ = true;
+    try {
+      http_.end(execId_, flag_);
+    } catch (...) {
+      // A poisoned registry keeps a stale entry; a cancel of it is then answered true in vain.
+    }
+  }
+
+ private:
+  HttpState& http_;
+  std::string execId_;
+  CancelFlag flag_;
+  bool finished_ = false;
+};
+
+// Registered as soon as the send is dispatched: a cancel that follows at once must find it.
+std::function<void()> admitSend(const Json& args, AppState& state) {
+  std::string execId = execIdOf(args);
+  CancelFlag flag = state.http.reserve(execId);
+  return [&http = state.http, execId = std::move(execId), flag] { http.end(execId, flag); };
+}
+
 CommandOutput sendRequest(const Json& args, AppState& state) {
+  // First of all, before the cookie jar is read under the database lock.
+  Registration registration(state.http, execIdOf(args));
   HttpRequest request = parseHttpRequest(args["request"]);
   std::optional<HistoryInput> history = readHistoryInput(args);
   const std::string method = normalizeMethod(request.method);
@@ -76,15 +126,14 @@ CommandOutput sendRequest(const Json& args, AppState& state) {
           }).value_or(std::vector<Cookie>{});
   }
 
-  CancelFlag flag = state.http.begin(request.execId);
   TransferOutcome outcome;
   std::optional<std::string> workerFailure;
   try {
-    outcome = performTransfer(request, jar, *flag);
+    outcome = performTransfer(request, jar, registration.flag());
   } catch (const std::exception& e) {
     workerFailure = e.what();
   }
-  state.http.end(request.execId, flag);
+  registration.finish();
   if (workerFailure) {
     // The transfer itself broke (out of memory): nothing trustworthy to store.
     throw CommandFailure(
@@ -137,6 +186,9 @@ CommandOutput sendRequestCommand(const Json& args, AppState& state) {
     return sendRequest(args, state);
   } catch (const CommandFailure&) {
     throw;
+  } catch (const InvalidArgument& e) {
+    throw CommandFailure(httpErrorToJson(
+        HttpError{"internal", e.textFor("send_request"), std::nullopt, {}}, std::nullopt));
   } catch (const std::exception& e) {
     throw CommandFailure(
         httpErrorToJson(HttpError{"internal", e.what(), std::nullopt, {}}, std::nullopt));
@@ -192,9 +244,7 @@ CommandOutput responseBodyCommand(const Json& args, AppState& state) {
 
 CommandOutput saveResponseBodyCommand(const Json& args, AppState& state) {
   SharedBody body = findBody(args, state);
-  // Written beside the target and renamed over it, as an export is: a failed write leaves the
-  // user's existing file as it was.
-  writeExportFile(args["path"].get<std::string>(), *body);
+  replaceFile(args["path"].get<std::string>(), *body);
   return Json(nullptr);
 }
 
@@ -204,7 +254,8 @@ void addSendCommands(std::vector<Command>& table) {
   table.push_back({"send_request",
                    RunOn::Blocking,
                    {{"request", ArgType::Object}, {"history", ArgType::Object, true}},
-                   sendRequestCommand});
+                   sendRequestCommand,
+                   admitSend});
   table.push_back(
       {"cancel_request", RunOn::Inline, {{"execId", ArgType::String}}, cancelRequestCommand});
   table.push_back({"response_body",

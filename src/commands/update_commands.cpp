@@ -27,7 +27,8 @@ CommandOutput updateInstall(const Json&, AppState& state) {
 
 void addUpdateCommands(std::vector<Command>& table) {
   table.push_back({"update_status", RunOn::Inline, {}, updateStatus});
-  table.push_back({"update_check", RunOn::Worker, {}, updateCheck});
+  // A blocking HTTPS fetch (up to 30 s to connect): never on the small pool of quick commands.
+  table.push_back({"update_check", RunOn::Blocking, {}, updateCheck});
   table.push_back({"update_install", RunOn::Inline, {}, updateInstall});
 }
 

@@ -172,6 +172,13 @@ std::unique_ptr<Connection> openDatabase(const std::string& dir) {
 }
 
 Db::Db(std::unique_ptr<Connection> connection)
-    : guarded_("Database lock is poisoned", std::move(connection)) {}
+    : guarded_("Database lock is poisoned", std::move(connection)) {
+  // SQLite keeps every statement atomic, so once no transaction is open the file holds only what
+  // was committed, whatever the holder was doing when it failed.
+  guarded_.setRecovery([](std::unique_ptr<Connection>& db) {
+    rollbackIfOpen(*db);
+    return sqlite3_get_autocommit(db->getHandle()) != 0;
+  });
+}
 
 }  // namespace qd

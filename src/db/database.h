@@ -32,7 +32,8 @@ class Db {
   Db& operator=(const Db&) = delete;
 
   // Runs f(connection) holding the lock. SQLite and JSON library errors leave as AppError (they
-  // are ordinary failures); any other exception poisons the lock.
+  // are ordinary failures). Any other exception rolls back a transaction f left open; it poisons
+  // the lock only when that rollback fails.
   template <class F>
   decltype(auto) with(F&& f) {
     return guarded_.with([&](std::unique_ptr<Connection>& db) -> decltype(auto) {

@@ -2,18 +2,12 @@
 
 #include <algorithm>
 
-#include "http/utf8_lossy.h"
+#include "lib/text.h"
+#include "lib/utf8.h"
 
 namespace qd {
 
 namespace {
-
-std::string_view trim(std::string_view s) {
-  auto space = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f'; };
-  while (!s.empty() && space(s.front())) s.remove_prefix(1);
-  while (!s.empty() && space(s.back())) s.remove_suffix(1);
-  return s;
-}
 
 std::string lowerAscii(std::string_view s) {
   std::string out(s);
@@ -61,10 +55,10 @@ std::optional<std::string> charsetOf(std::string_view contentType) {
     std::string_view piece = contentType.substr(
         semi + 1, next == std::string_view::npos ? std::string_view::npos : next - semi - 1);
     std::size_t eq = piece.find('=');
-    std::string_view name = trim(piece.substr(0, eq));
+    std::string_view name = trimAscii(piece.substr(0, eq));
     if (lowerAscii(name) == "charset") {
       if (eq == std::string_view::npos) return std::string();
-      std::string_view value = trim(piece.substr(eq + 1));
+      std::string_view value = trimAscii(piece.substr(eq + 1));
       while (!value.empty() && value.front() == '"') value.remove_prefix(1);
       while (!value.empty() && value.back() == '"') value.remove_suffix(1);
       return lowerAscii(value);
@@ -76,7 +70,7 @@ std::optional<std::string> charsetOf(std::string_view contentType) {
 
 std::string bodyKindOf(std::string_view contentType, std::string_view body) {
   if (body.empty()) return "empty";
-  std::string media = lowerAscii(trim(contentType.substr(0, contentType.find(';'))));
+  std::string media = lowerAscii(trimAscii(contentType.substr(0, contentType.find(';'))));
   if (contains(media, "json")) return "json";
   if (media == "image/svg+xml") return "xml";
   if (startsWith(media, "image/")) return "image";

@@ -6,19 +6,11 @@
 #include "http/jar_line.h"
 #include "lib/app_error.h"
 #include "lib/clock.h"
+#include "lib/text.h"
 
 namespace qd {
 
 namespace {
-
-constexpr std::string_view kBlank = " \t\n\r\f\v";
-
-std::string_view trim(std::string_view text) {
-  auto first = text.find_first_not_of(kBlank);
-  if (first == std::string_view::npos) return {};
-  auto last = text.find_last_not_of(kBlank);
-  return text.substr(first, last - first + 1);
-}
 
 std::string asciiLower(std::string_view text) {
   std::string out(text);
@@ -115,14 +107,14 @@ std::vector<std::string> loadJarLines(Connection& db) {
 }
 
 std::optional<Cookie> normaliseCookie(const Cookie& cookie) {
-  std::string domain = asciiLower(withoutLeadingDots(trim(cookie.domain)));
-  std::string name(trim(cookie.name));
+  std::string domain = asciiLower(withoutLeadingDots(trimAscii(cookie.domain)));
+  std::string name(trimAscii(cookie.name));
   if (domain.empty() || name.empty()) return std::nullopt;
 
   Cookie out = cookie;
   out.domain = cookie.includeSubdomains ? "." + domain : std::move(domain);
   out.name = std::move(name);
-  std::string_view path = trim(cookie.path);
+  std::string_view path = trimAscii(cookie.path);
   out.path = path.starts_with('/') ? std::string(path) : std::string("/");
   return out;
 }

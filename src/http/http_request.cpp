@@ -7,6 +7,8 @@
 #include <limits>
 
 #include "lib/app_error.h"
+#include "lib/invalid_argument.h"
+#include "lib/text.h"
 #include "lib/utf8.h"
 
 namespace qd {
@@ -14,7 +16,7 @@ namespace qd {
 namespace {
 
 [[noreturn]] void badRequest(const std::string& detail) {
-  throw AppError::message("invalid args `request` for command `send_request`: " + detail);
+  throw InvalidArgument("request", detail);
 }
 
 const Json* member(const Json& object, const char* key, bool required, const std::string& where) {
@@ -124,50 +126,28 @@ HttpOptions parseOptions(const Json& value) {
   return out;
 }
 
-bool isAsciiSpace(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
-}
-
-// Decodes one UTF-8 character at s[i]; invalid bytes come back as themselves (length 1, cp < 0).
-int decodeOne(const std::string& s, std::size_t i, std::size_t* length) {
-  auto b = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
-  unsigned char c = b(i);
-  std::size_t n = c < 0x80 ? 1 : c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 0;
-  if (n == 0 || i + n > s.size()) {
-    *length = 1;
-    return -1;
-  }
-  int cp = n == 1 ? c : n == 2 ? (c & 0x1F) : n == 3 ? (c & 0x0F) : (c & 0x07);
-  for (std::size_t k = 1; k < n; ++k) {
-    if ((b(i + k) & 0xC0) != 0x80) {
-      *length = 1;
-      return -1;
-    }
-    cp = (cp << 6) | (b(i + k) & 0x3F);
-  }
-  *length = n;
-  return cp;
-}
-
 // Unicode upper case through the C library's UTF-8 locale; ASCII alone when that locale is
 // missing.
 std::string upperCase(const std::string& text) {
   static locale_t utf8 = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(0));
   std::string out;
   out.reserve(text.size());
-  for (std::size_t i = 0; i < text.size();) {
-    std::size_t n = 1;
-    int cp = decodeOne(text, i, &n);
-    if (cp < 0) {
-      out += text[i];
+  std::string_view rest = text;
+  while (!rest.empty()) {
+    char32_t cp = 0;
+    std::size_t n = utf8SequenceLength(rest, &cp);
+    if (n == 0) {
+      // Bytes that are not UTF-8 stay as they are.
+      out += rest.front();
+      n = 1;
     } else if (cp < 0x80) {
       out += static_cast<char>(cp >= 'a' && cp <= 'z' ? cp - 32 : cp);
     } else if (utf8 != static_cast<locale_t>(0)) {
       appendUtf8(out, static_cast<char32_t>(towupper_l(static_cast<wint_t>(cp), utf8)));
     } else {
-      out.append(text, i, n);
+      out.append(rest.substr(0, n));
     }
-    i += n;
+    rest.remove_prefix(n);
   }
   return out;
 }
@@ -175,11 +155,9 @@ std::string upperCase(const std::string& text) {
 }  // namespace
 
 std::string normalizeMethod(const std::string& method) {
-  std::size_t begin = 0, end = method.size();
-  while (begin < end && isAsciiSpace(method[begin])) ++begin;
-  while (end > begin && isAsciiSpace(method[end - 1])) --end;
-  if (begin == end) return "GET";
-  return upperCase(method.substr(begin, end - begin));
+  std::string_view trimmed = trimAscii(method);
+  if (trimmed.empty()) return "GET";
+  return upperCase(std::string(trimmed));
 }
 
 HttpRequest parseHttpRequest(const Json& value) {

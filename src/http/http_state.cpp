@@ -2,29 +2,53 @@
 
 namespace qd {
 
+CancelFlag HttpState::reserve(const std::string& execId) {
+  return inFlight_.with([&](InFlight& inFlight) {
+    auto flag = std::make_shared<std::atomic<bool>>(inFlight.closed);
+    inFlight.entries[execId] = Entry{flag, false};
+    return flag;
+  });
+}
+
 CancelFlag HttpState::begin(const std::string& execId) {
-  auto flag = std::make_shared<std::atomic<bool>>(false);
-  inFlight_.with([&](auto& map) { map[execId] = flag; });
-  return flag;
+  return inFlight_.with([&](InFlight& inFlight) {
+    Entry& entry = inFlight.entries[execId];
+    if (!entry.flag || entry.claimed) {
+      entry.flag = std::make_shared<std::atomic<bool>>(inFlight.closed);
+    }
+    entry.claimed = true;
+    return entry.flag;
+  });
 }
 
 void HttpState::end(const std::string& execId, const CancelFlag& flag) {
-  inFlight_.with([&](auto& map) {
-    auto it = map.find(execId);
-    if (it != map.end() && it->second == flag) map.erase(it);
+  inFlight_.with([&](InFlight& inFlight) {
+    auto it = inFlight.entries.find(execId);
+    if (it != inFlight.entries.end() && it->second.flag == flag) inFlight.entries.erase(it);
   });
 }
 
 bool HttpState::cancel(const std::string& execId) {
   try {
-    return inFlight_.with([&](auto& map) {
-      auto it = map.find(execId);
-      if (it == map.end()) return false;
-      it->second->store(true);
+    return inFlight_.with([&](InFlight& inFlight) {
+      auto it = inFlight.entries.find(execId);
+      if (it == inFlight.entries.end()) return false;
+      it->second.flag->store(true);
       return true;
     });
   } catch (const AppError&) {
     return false;
+  }
+}
+
+void HttpState::cancelAll() {
+  try {
+    inFlight_.with([](InFlight& inFlight) {
+      inFlight.closed = true;
+      for (auto& [execId, entry] : inFlight.entries) entry.flag->store(true);
+    });
+  } catch (const AppError&) {
+    // A poisoned registry: its sends still end at their own timeouts.
   }
 }
 

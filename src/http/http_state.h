@@ -29,12 +29,18 @@ class HttpState {
   HttpState(const HttpState&) = delete;
   HttpState& operator=(const HttpState&) = delete;
 
-  // Registers a send under execId with a fresh flag (an older entry under the same id is dropped).
+  // Registers a send under execId as soon as it is dispatched, before its job runs, so a cancel
+  // that follows at once finds it. Returns its flag.
+  CancelFlag reserve(const std::string& execId);
+  // The running send takes its entry: the one reserved for it, else a fresh one (an older entry
+  // under the same id is dropped).
   CancelFlag begin(const std::string& execId);
   // Removes the entry, unless a later send under the same id has replaced it.
   void end(const std::string& execId, const CancelFlag& flag);
   // true when execId is in flight and is now flagged; false otherwise (a poisoned lock too).
   bool cancel(const std::string& execId);
+  // Flags every send in flight and every one registered from now on (the application closes).
+  void cancelAll();
 
   // Keeps a finished body, evicting the oldest while more than kMaxFinished remain, or while
   // they exceed kMaxFinishedBytes and more than one is left.
@@ -52,8 +58,16 @@ class HttpState {
     std::size_t bytes = 0;
   };
 
-  Guarded<std::unordered_map<std::string, CancelFlag>> inFlight_{
-      "Execution registry lock is poisoned"};
+  struct Entry {
+    CancelFlag flag;
+    bool claimed = false;  // a running send has taken it
+  };
+  struct InFlight {
+    std::unordered_map<std::string, Entry> entries;
+    bool closed = false;
+  };
+
+  Guarded<InFlight> inFlight_{"Execution registry lock is poisoned"};
   Guarded<Store> finished_{"Response store lock is poisoned"};
 };
 

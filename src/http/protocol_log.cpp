@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "http/utf8_lossy.h"
+#include "lib/utf8.h"
 
 namespace qd {
 

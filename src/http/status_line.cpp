@@ -3,6 +3,8 @@
 #include <array>
 #include <utility>
 
+#include "lib/text.h"
+
 namespace qd {
 
 namespace {
@@ -57,13 +59,6 @@ constexpr std::array<std::pair<long, std::string_view>, 47> kReasons{{
     {505, "HTTP Version Not Supported"},
 }};
 
-std::string_view trim(std::string_view s) {
-  auto space = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
-  while (!s.empty() && space(s.front())) s.remove_prefix(1);
-  while (!s.empty() && space(s.back())) s.remove_suffix(1);
-  return s;
-}
-
 }  // namespace
 
 std::string_view reasonPhrase(long code) {
@@ -85,7 +80,7 @@ std::string statusTextOf(std::string_view statusLine, long code) {
   std::size_t first = statusLine.find(' ');
   if (first != std::string_view::npos) {
     std::size_t second = statusLine.find(' ', first + 1);
-    if (second != std::string_view::npos) reason = trim(statusLine.substr(second + 1));
+    if (second != std::string_view::npos) reason = trimAscii(statusLine.substr(second + 1));
   }
   if (!reason.empty()) return std::string(reason);
   return std::string(reasonPhrase(code));

@@ -15,26 +15,17 @@
 #include "http/jar_line.h"
 #include "http/protocol_log.h"
 #include "http/status_line.h"
-#include "http/utf8_lossy.h"
 #include "lib/app_error.h"
 #include "lib/curl_handles.h"
+#include "lib/text.h"
+#include "lib/utf8.h"
+#include "lib/version.h"
 
 namespace qd {
 
 namespace {
 
-constexpr const char* kUserAgent = "User-Agent: Quenderby/0.1.3";
 constexpr long kConnectTimeoutMs = 30000;
-
-bool isSpace(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
-}
-
-std::string_view trim(std::string_view s) {
-  while (!s.empty() && isSpace(s.front())) s.remove_prefix(1);
-  while (!s.empty() && isSpace(s.back())) s.remove_suffix(1);
-  return s;
-}
 
 bool equalsIgnoreCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
@@ -82,8 +73,8 @@ std::size_t onHeader(char* data, std::size_t size, std::size_t count, void* user
     ex->headers.clear();
   } else if (std::size_t colon = line.find(':'); colon != std::string::npos) {
     std::string_view view = line;
-    ex->headers.emplace_back(std::string(trim(view.substr(0, colon))),
-                             std::string(trim(view.substr(colon + 1))));
+    ex->headers.emplace_back(std::string(trimAscii(view.substr(0, colon))),
+                             std::string(trimAscii(view.substr(colon + 1))));
   }
   return n;
 }
@@ -220,9 +211,9 @@ bool isPostLike(const std::string& method) {
 
 // The user's Cookie header values with the jar on: trimmed, trailing ";" dropped.
 std::string userCookieString(std::string_view value) {
-  value = trim(value);
+  value = trimAscii(value);
   while (!value.empty() && value.back() == ';') value.remove_suffix(1);
-  return std::string(trim(value));
+  return std::string(trimAscii(value));
 }
 
 std::set<std::string> userCookieNames(const std::vector<std::string>& cookieStrings) {
@@ -232,7 +223,7 @@ std::set<std::string> userCookieNames(const std::vector<std::string>& cookieStri
     for (;;) {
       std::size_t semi = rest.find(';');
       std::string_view piece = rest.substr(0, semi);
-      std::string_view name = trim(piece.substr(0, piece.find('=')));
+      std::string_view name = trimAscii(piece.substr(0, piece.find('=')));
       if (!name.empty()) names.emplace(name);
       if (semi == std::string_view::npos) break;
       rest.remove_prefix(semi + 1);
@@ -311,7 +302,7 @@ TransferOutcome performTransfer(const HttpRequest& request,
   bool hasUserAgent = false, hasExpect = false, hasContentType = false;
   bool listOk = true;
   for (const HeaderPair& header : request.headers) {
-    std::string_view key = trim(header.key);
+    std::string_view key = trimAscii(header.key);
     if (key.empty()) continue;
     hasUserAgent = hasUserAgent || equalsIgnoreCase(key, "user-agent");
     hasExpect = hasExpect || equalsIgnoreCase(key, "expect");
@@ -327,7 +318,9 @@ TransferOutcome performTransfer(const HttpRequest& request,
     line += header.value.empty() ? ";" : ": " + withoutLineBreaks(header.value);
     listOk = listOk && headerList.append(line.c_str());
   }
-  if (!hasUserAgent) listOk = listOk && headerList.append(kUserAgent);
+  if (!hasUserAgent) {
+    listOk = listOk && headerList.append((std::string("User-Agent: ") + kUserAgent).c_str());
+  }
   // Without this libcurl asks large bodies for "100-continue" and waits for the server.
   if (!hasExpect) listOk = listOk && headerList.append("Expect:");
   const OutBody::Kind bodyKind = request.body.kind;

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
+#include <string_view>
 
 namespace qd {
 
@@ -23,5 +25,21 @@ inline void appendUtf8(std::string& out, char32_t c) {
     out += static_cast<char>(0x80 | (c & 0x3F));
   }
 }
+
+// The one UTF-8 decoder and its one policy for bad input, shared by every reader of outside text
+// (response heads and bodies, protocol logs, file and archive names).
+
+// Length of the well-formed UTF-8 sequence at the start of text (1 to 4), or 0 when none starts
+// there (also for empty text). On success *decoded, when given, gets its code point.
+std::size_t utf8SequenceLength(std::string_view text, char32_t* decoded = nullptr);
+// Length of the longest prefix of text that is valid UTF-8.
+std::size_t validUtf8Prefix(std::string_view text);
+inline bool isValidUtf8(std::string_view text) {
+  return validUtf8Prefix(text) == text.size();
+}
+// text with every invalid sequence replaced by U+FFFD, one per maximal invalid subpart (Unicode's
+// recommended practice): a truncated character becomes one replacement character, a stray byte
+// one each.
+std::string utf8Lossy(std::string_view text);
 
 }  // namespace qd

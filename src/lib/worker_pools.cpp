@@ -38,9 +38,20 @@ void WorkerPool::run() {
   }
 }
 
+BlockingPool::BlockingPool(ThreadStarter starter) : starter_(std::move(starter)) {
+  if (!starter_) {
+    starter_ = [](std::function<void()> job) { std::thread(std::move(job)).detach(); };
+  }
+}
+
 BlockingPool::~BlockingPool() {
   std::unique_lock lock(mutex_);
   idle_.wait(lock, [this] { return running_ == 0; });
+}
+
+bool BlockingPool::waitIdle(std::chrono::milliseconds limit) {
+  std::unique_lock lock(mutex_);
+  return idle_.wait_for(lock, limit, [this] { return running_ == 0; });
 }
 
 void BlockingPool::post(std::function<void()> job) {
@@ -48,12 +59,19 @@ void BlockingPool::post(std::function<void()> job) {
     std::lock_guard lock(mutex_);
     ++running_;
   }
-  std::thread([this, job = std::move(job)]() mutable {
-    job();
-    job = nullptr;  // release captures before announcing the end
+  try {
+    starter_([this, job = std::move(job)]() mutable {
+      job();
+      job = nullptr;  // release captures before announcing the end
+      std::lock_guard lock(mutex_);
+      if (--running_ == 0) idle_.notify_all();
+    });
+  } catch (...) {
+    // No thread will ever count this job down; the destructor must not wait for it.
     std::lock_guard lock(mutex_);
     if (--running_ == 0) idle_.notify_all();
-  }).detach();
+    throw;
+  }
 }
 
 }  // namespace qd

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
@@ -30,17 +31,26 @@ class WorkerPool {
 };
 
 // Long blocking work (transfers, imports, exports): one thread per job, so any number of sends can
-// be in flight and none waits behind another. The destructor waits for running jobs to finish.
+// be in flight and none waits behind another. The destructor waits for running jobs to finish;
+// shutting down first makes the jobs end and bounds that wait.
 class BlockingPool {
  public:
-  BlockingPool() = default;
+  // Starts a detached thread running the job; throws std::system_error when none can be created.
+  using ThreadStarter = std::function<void(std::function<void()> job)>;
+
+  // starter empty: a plain detached std::thread (tests pass one that fails).
+  explicit BlockingPool(ThreadStarter starter = nullptr);
   ~BlockingPool();
   BlockingPool(const BlockingPool&) = delete;
   BlockingPool& operator=(const BlockingPool&) = delete;
 
+  // Throws what the starter threw; the job then never runs and is not counted.
   void post(std::function<void()> job);
+  // Waits up to limit for the running jobs to end; true when none is left.
+  bool waitIdle(std::chrono::milliseconds limit);
 
  private:
+  ThreadStarter starter_;
   std::mutex mutex_;
   std::condition_variable idle_;
   std::size_t running_ = 0;

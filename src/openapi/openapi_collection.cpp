@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "lib/json_access.h"
+#include "lib/text.h"
 #include "openapi/openapi_messages.h"
 #include "openapi/operation_mapping.h"
 #include "openapi/ref_resolver.h"
@@ -22,13 +23,6 @@ constexpr std::string_view kMethods[] = {"get",     "put",  "post",  "delete",
 
 bool isMethod(const std::string& key) {
   return std::find(std::begin(kMethods), std::end(kMethods), key) != std::end(kMethods);
-}
-
-std::string trimmed(std::string_view text) {
-  auto first = text.find_first_not_of(" \t\r\n");
-  if (first == std::string_view::npos) return {};
-  auto last = text.find_last_not_of(" \t\r\n");
-  return std::string(text.substr(first, last - first + 1));
 }
 
 std::string swaggerBaseUrl(const Json& document) {
@@ -85,7 +79,8 @@ Conversion convertDescription(const Json& document, Flavor flavor,
                                                   : "OpenAPI 3.1";
   RefResolver refs(document, out.notes);
   const Json* info = field(document, "info");
-  std::string name = stringField(info, "title") ? trimmed(*stringField(info, "title")) : "";
+  std::string name =
+      stringField(info, "title") ? std::string(trimAscii(*stringField(info, "title"))) : "";
   if (name.empty()) name = untitledName;
 
   const Json* schemes = flavor == Flavor::Swagger2

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "lib/json_access.h"
+#include "lib/text.h"
 #include "openapi/openapi_messages.h"
 #include "openapi/schema_sample.h"
 
@@ -25,13 +26,6 @@ std::string uppered(std::string_view text) {
     return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
   });
   return out;
-}
-
-std::string trimmed(std::string_view text) {
-  auto first = text.find_first_not_of(" \t\r\n");
-  if (first == std::string_view::npos) return {};
-  auto last = text.find_last_not_of(" \t\r\n");
-  return std::string(text.substr(first, last - first + 1));
 }
 
 bool isVariableName(std::string_view name) {
@@ -133,7 +127,7 @@ struct MediaChoice {
 };
 
 std::string mediaBase(std::string_view type) {
-  return lowered(trimmed(type.substr(0, type.find(';'))));
+  return lowered(std::string(trimAscii(type.substr(0, type.find(';')))));
 }
 
 bool isJsonMedia(std::string_view type) {
@@ -315,7 +309,7 @@ Json swaggerBody(DescriptionRun& run, const OperationSite& site,
 std::string operationName(const Json& operation, std::string_view method, std::string_view path) {
   for (const char* key : {"summary", "operationId"}) {
     if (const std::string* text = stringField(operation, key)) {
-      std::string name = trimmed(*text);
+      std::string name(trimAscii(*text));
       if (!name.empty()) return name;
     }
   }

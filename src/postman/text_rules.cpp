@@ -8,45 +8,6 @@ namespace qd::postman {
 
 namespace {
 
-// Length of the well-formed UTF-8 sequence at the start of s, or 0 when it is not one.
-std::size_t sequenceLength(std::string_view s, char32_t* decoded = nullptr) {
-  auto b = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
-  if (s.empty()) return 0;
-  unsigned char c = b(0);
-  if (c < 0x80) {
-    if (decoded) *decoded = c;
-    return 1;
-  }
-  std::size_t len;
-  char32_t value;
-  unsigned char lo = 0x80, hi = 0xBF;
-  if (c >= 0xC2 && c <= 0xDF) {
-    len = 2;
-    value = c & 0x1F;
-  } else if (c >= 0xE0 && c <= 0xEF) {
-    len = 3;
-    value = c & 0x0F;
-    if (c == 0xE0) lo = 0xA0;
-    if (c == 0xED) hi = 0x9F;
-  } else if (c >= 0xF0 && c <= 0xF4) {
-    len = 4;
-    value = c & 0x07;
-    if (c == 0xF0) lo = 0x90;
-    if (c == 0xF4) hi = 0x8F;
-  } else {
-    return 0;
-  }
-  if (s.size() < len) return 0;
-  for (std::size_t i = 1; i < len; ++i) {
-    unsigned char cc = b(i);
-    unsigned char l = i == 1 ? lo : 0x80, h = i == 1 ? hi : 0xBF;
-    if (cc < l || cc > h) return 0;
-    value = (value << 6) | (cc & 0x3F);
-  }
-  if (decoded) *decoded = value;
-  return len;
-}
-
 bool isUnicodeSpace(char32_t c) {
   return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
          (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F ||
@@ -68,31 +29,6 @@ constexpr char16_t kCp437High[128] = {
 
 }  // namespace
 
-bool isValidUtf8(std::string_view bytes) {
-  while (!bytes.empty()) {
-    std::size_t n = sequenceLength(bytes);
-    if (n == 0) return false;
-    bytes.remove_prefix(n);
-  }
-  return true;
-}
-
-std::string utf8Lossy(std::string_view bytes) {
-  std::string out;
-  out.reserve(bytes.size());
-  while (!bytes.empty()) {
-    std::size_t n = sequenceLength(bytes);
-    if (n == 0) {
-      out += "\xEF\xBF\xBD";
-      bytes.remove_prefix(1);
-    } else {
-      out.append(bytes.substr(0, n));
-      bytes.remove_prefix(n);
-    }
-  }
-  return out;
-}
-
 std::string decodeCp437(std::string_view bytes) {
   std::string out;
   out.reserve(bytes.size() * 2);
@@ -107,7 +43,7 @@ std::string_view trimUnicode(std::string_view text) {
   // Leading side: decode forwards.
   while (!text.empty()) {
     char32_t c = 0;
-    std::size_t n = sequenceLength(text, &c);
+    std::size_t n = utf8SequenceLength(text, &c);
     if (n == 0 || !isUnicodeSpace(c)) break;
     text.remove_prefix(n);
   }
@@ -119,7 +55,7 @@ std::string_view trimUnicode(std::string_view text) {
       --start;
     }
     char32_t c = 0;
-    std::size_t n = sequenceLength(text.substr(start), &c);
+    std::size_t n = utf8SequenceLength(text.substr(start), &c);
     if (n != text.size() - start || !isUnicodeSpace(c)) break;
     text.remove_suffix(n);
   }

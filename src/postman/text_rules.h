@@ -3,11 +3,11 @@
 #include <string>
 #include <string_view>
 
+// File names from the file system are shown with lib's utf8Lossy.
+#include "lib/utf8.h"
+
 namespace qd::postman {
 
-bool isValidUtf8(std::string_view bytes);
-// Invalid sequences become U+FFFD, as file names from the file system are shown.
-std::string utf8Lossy(std::string_view bytes);
 // ZIP tools that predate the UTF-8 flag wrote names in the DOS code page.
 std::string decodeCp437(std::string_view bytes);
 // Trims Unicode white space (not only ASCII) at both ends of valid UTF-8 text.

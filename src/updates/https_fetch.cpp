@@ -5,6 +5,7 @@
 
 #include "lib/app_error.h"
 #include "lib/curl_handles.h"
+#include "lib/text.h"
 #include "lib/version.h"
 
 namespace qd {
@@ -13,9 +14,10 @@ namespace {
 
 struct Transfer {
   CURL* curl;
-  const ChunkCallback* onChunk;
+  const HttpsFetch& fetch;
   std::string body;
   bool stopped = false;
+  bool tooLarge = false;
 };
 
 bool success(long status) {
@@ -29,14 +31,19 @@ size_t onWrite(char* data, size_t size, size_t count, void* user) {
   curl_easy_getinfo(transfer->curl, CURLINFO_RESPONSE_CODE, &status);
   // An error page is neither kept nor reported as progress; the status decides afterwards.
   if (!success(status)) return length;
+  if (transfer->body.size() + length > transfer->fetch.maxBytes) {
+    transfer->tooLarge = true;
+    return 0;
+  }
   try {
     transfer->body.append(data, length);
-    if (transfer->onChunk && *transfer->onChunk) {
+    const ChunkCallback* onChunk = transfer->fetch.onChunk;
+    if (onChunk && *onChunk) {
       curl_off_t announced = -1;
       curl_easy_getinfo(transfer->curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced);
       std::optional<std::uint64_t> total;
       if (announced >= 0) total = static_cast<std::uint64_t>(announced);
-      if (!(*transfer->onChunk)(length, total)) {
+      if (!(*onChunk)(length, total)) {
         transfer->stopped = true;
         return 0;
       }
@@ -49,35 +56,80 @@ size_t onWrite(char* data, size_t size, size_t count, void* user) {
   return length;
 }
 
+// Also called while connecting and while nothing arrives, so a stop is heard even from a server
+// that never answers.
+int onProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+  auto* transfer = static_cast<Transfer*>(user);
+  const auto& stopRequested = transfer->fetch.stopRequested;
+  try {
+    if (stopRequested && stopRequested()) {
+      transfer->stopped = true;
+      return 1;
+    }
+  } catch (...) {
+    transfer->stopped = true;
+    return 1;
+  }
+  return 0;
+}
+
+// Every option matters: the protocol limits carry the promise that nothing of an update travels
+// unprotected, so an option libcurl refuses fails the fetch rather than being left out.
+class Options {
+ public:
+  Options(CURL* curl, const std::string& what) : curl_(curl), what_(what) {}
+
+  template <class T>
+  void set(CURLoption option, T value) {
+    CURLcode code = curl_easy_setopt(curl_, option, value);
+    if (code != CURLE_OK) {
+      throw AppError::message(what_ + ": cannot set up the transfer: " + curl_easy_strerror(code));
+    }
+  }
+
+ private:
+  CURL* curl_;
+  const std::string& what_;
+};
+
 }  // namespace
 
-std::string fetchHttps(const std::string& url, const std::string& caFile, const std::string& what,
-                       const ChunkCallback* onChunk) {
+std::string fetchHttps(const HttpsFetch& fetch) {
   EasyHandle easy;
   CURL* curl = easy.get();
   if (curl == nullptr) throw std::bad_alloc();
-  Transfer transfer{curl, onChunk, {}};
+  Transfer transfer{curl, fetch, {}};
   char errorText[CURL_ERROR_SIZE] = {};
+  const std::string& what = fetch.what;
 
-  curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+  Options opt(curl, what);
+  opt.set(CURLOPT_URL, fetch.url.c_str());
   // Only HTTPS, also after a redirect: nothing of an update may travel unprotected.
-  curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "https");
-  curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "https");
-  curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
-  curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 10L);
-  curl_easy_setopt(curl, CURLOPT_USERAGENT, kUserAgent);
-  curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, 30L);
+  opt.set(CURLOPT_PROTOCOLS_STR, "https");
+  opt.set(CURLOPT_REDIR_PROTOCOLS_STR, "https");
+  opt.set(CURLOPT_FOLLOWLOCATION, 1L);
+  opt.set(CURLOPT_MAXREDIRS, 10L);
+  opt.set(CURLOPT_USERAGENT, kUserAgent);
+  opt.set(CURLOPT_NOSIGNAL, 1L);
+  opt.set(CURLOPT_CONNECTTIMEOUT, 30L);
   // A stalled server would otherwise keep the status at "checking" or "downloading" forever.
-  curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
-  curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, 60L);
-  if (!caFile.empty()) curl_easy_setopt(curl, CURLOPT_CAINFO, caFile.c_str());
-  curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorText);
-  curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, onWrite);
-  curl_easy_setopt(curl, CURLOPT_WRITEDATA, &transfer);
+  opt.set(CURLOPT_LOW_SPEED_LIMIT, 1L);
+  opt.set(CURLOPT_LOW_SPEED_TIME, 60L);
+  // Refused up front when the server announces more; counted while receiving when it does not.
+  opt.set(CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(fetch.maxBytes));
+  if (!fetch.caFile.empty()) opt.set(CURLOPT_CAINFO, fetch.caFile.c_str());
+  opt.set(CURLOPT_ERRORBUFFER, errorText);
+  opt.set(CURLOPT_WRITEFUNCTION, onWrite);
+  opt.set(CURLOPT_WRITEDATA, &transfer);
+  opt.set(CURLOPT_XFERINFOFUNCTION, onProgress);
+  opt.set(CURLOPT_XFERINFODATA, &transfer);
+  opt.set(CURLOPT_NOPROGRESS, 0L);
 
   CURLcode code = curl_easy_perform(curl);
   if (transfer.stopped) throw AppError::message(what + ": the transfer was stopped");
+  if (transfer.tooLarge || code == CURLE_FILESIZE_EXCEEDED) {
+    throw AppError::message(what + ": the file is larger than " + sizeLimitText(fetch.maxBytes));
+  }
   if (code != CURLE_OK) {
     std::string reason = errorText[0] ? errorText : curl_easy_strerror(code);
     throw AppError::message(what + ": " + reason);

@@ -14,6 +14,9 @@ namespace qd {
 namespace {
 
 constexpr const char* kExecutableName = "quenderby";
+// A manifest is a few hundred bytes; an archive holds one executable.
+constexpr std::uint64_t kMaxManifestBytes = 1024 * 1024;
+constexpr std::uint64_t kMaxArchiveBytes = 256ull * 1024 * 1024;
 
 class LinuxUpdater : public Updater {
  public:
@@ -33,7 +36,8 @@ class LinuxUpdater : public Updater {
     for (const auto& endpoint : config_.endpoints) {
       std::string text;
       try {
-        text = fetchHttps(endpoint, config_.caFile, "Update check failed");
+        text = fetchHttps({endpoint, config_.caFile, "Update check failed", kMaxManifestBytes,
+                           nullptr, config_.stopRequested});
       } catch (const AppError& error) {
         last = error;
         continue;
@@ -44,7 +48,8 @@ class LinuxUpdater : public Updater {
   }
 
   std::string download(const UpdateInfo& update, const ChunkCallback& onChunk) override {
-    std::string bytes = fetchHttps(update.url, config_.caFile, "Update download failed", &onChunk);
+    std::string bytes = fetchHttps({update.url, config_.caFile, "Update download failed",
+                                    kMaxArchiveBytes, &onChunk, config_.stopRequested});
     // Throws on a bad signature; the bytes go out of scope with it.
     verifyMinisign(bytes, update.signature, key_);
     return bytes;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "lib/app_error.h"
+#include "lib/text.h"
 
 namespace qd {
 
@@ -18,13 +19,6 @@ constexpr std::string_view kTrustedPrefix = "trusted comment: ";
 
 void initSodium() {
   if (sodium_init() < 0) throw AppError::message("The signature library could not start");
-}
-
-std::string_view trim(std::string_view text) {
-  auto space = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
-  while (!text.empty() && space(text.front())) text.remove_prefix(1);
-  while (!text.empty() && space(text.back())) text.remove_suffix(1);
-  return text;
 }
 
 // Strict: the whole text must be Base64 of exactly the expected length.
@@ -56,7 +50,7 @@ std::vector<std::string_view> splitLines(std::string_view text) {
 }
 
 std::optional<MinisignPublicKey> keyFromLine(std::string_view line) {
-  auto bytes = decodeBase64(trim(line));
+  auto bytes = decodeBase64(trimAscii(line));
   if (!bytes || bytes->size() != 42 || (*bytes)[0] != 'E' || (*bytes)[1] != 'd') {
     return std::nullopt;
   }
@@ -67,7 +61,7 @@ std::optional<MinisignPublicKey> keyFromLine(std::string_view line) {
 }
 
 std::optional<MinisignPublicKey> keyFromFile(std::string_view text) {
-  auto lines = splitLines(trim(text));
+  auto lines = splitLines(trimAscii(text));
   if (lines.size() != 2 || !lines[0].starts_with(kUntrustedPrefix)) return std::nullopt;
   return keyFromLine(lines[1]);
 }
@@ -76,7 +70,7 @@ std::optional<MinisignPublicKey> keyFromFile(std::string_view text) {
 
 MinisignPublicKey parseMinisignPublicKey(std::string_view text) {
   initSodium();
-  text = trim(text);
+  text = trimAscii(text);
   std::optional<MinisignPublicKey> key;
   if (text.starts_with(kUntrustedPrefix)) {
     key = keyFromFile(text);
@@ -92,7 +86,7 @@ void verifyMinisign(std::string_view message, std::string_view signatureText,
                     const MinisignPublicKey& key) {
   initSodium();
   const AppError malformed = AppError::message("The update signature is malformed");
-  auto lines = splitLines(trim(signatureText));
+  auto lines = splitLines(trimAscii(signatureText));
   if (lines.size() != 4 || !lines[0].starts_with(kUntrustedPrefix) ||
       !lines[2].starts_with(kTrustedPrefix)) {
     throw malformed;

@@ -51,6 +51,8 @@ struct UpdaterConfig {
   std::string installTarget;
   // Replaces the default restart (exec of the installed executable with the same arguments).
   std::function<void()> restart;
+  // Polled during every fetch; true (the application is closing) ends it.
+  std::function<bool()> stopRequested;
 };
 
 using UpdaterFactory = std::function<std::unique_ptr<Updater>(const UpdaterConfig&)>;

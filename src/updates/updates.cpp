@@ -104,11 +104,9 @@ UpdateStatus Updates::check(const Emit& emit) {
       return UpdateStatus::error("Bad update address: " + *problem);
     }
     try {
-      UpdaterConfig config{settings_.pubkey,
-                           {settings_.endpoint},
-                           settings_.caFile,
-                           settings_.installTarget,
-                           settings_.restart};
+      UpdaterConfig config{settings_.pubkey,  {settings_.endpoint},
+                           settings_.caFile,  settings_.installTarget,
+                           settings_.restart, [this] { return stopping_.load(); }};
       updater = settings_.factory(config);
       found = updater->check();
     } catch (const std::exception& error) {

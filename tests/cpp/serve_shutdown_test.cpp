@@ -1,12 +1,15 @@
-// The serve face as a whole process: SIGTERM and SIGINT close it cleanly.
+// The serve face as a whole process: SIGTERM and SIGINT close it cleanly, whatever is running.
 #include <gtest/gtest.h>
 #include <httplib.h>
 
 #include <csignal>
 #include <filesystem>
 #include <set>
+#include <thread>
 
+#include "postman/import_test_support.h"
 #include "support/serve_process.h"
+#include "support/silent_server.h"
 #include "support/temp_dir.h"
 
 namespace qd {
@@ -35,6 +38,27 @@ void store(const test::ServeProcess& serve) {
   EXPECT_EQ(answer->status, 200);
 }
 
+// Posts a command on a thread of its own; the answer may never come (the process ends first).
+std::thread post(const test::ServeProcess& serve, const std::string& command, const Json& args) {
+  return std::thread([port = serve.port(), token = serve.token(), command, body = dumpJson(args)] {
+    httplib::Client client("127.0.0.1", port);
+    client.set_read_timeout(60, 0);
+    httplib::Headers headers{{"X-Quenderby-Token", token},
+                             {"Origin", "http://127.0.0.1:" + std::to_string(port)}};
+    client.Post("/ipc/" + command, headers, body, "application/json");
+  });
+}
+
+Json endlessSend(const std::string& url) {
+  return {{"request",
+           {{"method", "GET"},
+            {"url", url},
+            {"headers", Json::array()},
+            {"body", {{"kind", "none"}}},
+            {"options", {{"cookies", true}, {"timeoutMs", 0}}},
+            {"execId", "hang"}}}};
+}
+
 void ignoreSigint() {
   std::signal(SIGINT, SIG_IGN);
 }
@@ -58,6 +82,25 @@ TEST(ServeShutdown, SignalsCloseTheDatabase) {
     serve.signal(c.signal);
     EXPECT_EQ(serve.waitExit(kExitLimit), 0) << c.name;
     EXPECT_EQ(filesIn(dir.path()), std::set<std::string>{"quenderby.db"}) << c.name;
+  }
+}
+
+TEST(ServeShutdown, SignalsEndTheProcessWhileASendAndAnImportRun) {
+  const int signals[] = {SIGTERM, SIGINT};
+  std::string text = test::manyRequestsCollection(20000);
+  for (int signal : signals) {
+    test::TempDir dir;
+    test::SilentServer silent;
+    test::ServeProcess serve(QD_BINARY, dir.path());
+    std::thread send = post(serve, "send_request", endlessSend(silent.url("/hang")));
+    ASSERT_TRUE(silent.waitForConnections(1)) << signal;
+    std::thread import = post(serve, "import_text", {{"text", text}});
+
+    serve.signal(signal);
+    EXPECT_EQ(serve.waitExit(kExitLimit), 0) << signal;
+    send.join();
+    import.join();
+    EXPECT_EQ(filesIn(dir.path()), std::set<std::string>{"quenderby.db"}) << signal;
   }
 }
 

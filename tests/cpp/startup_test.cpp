@@ -2,10 +2,13 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <functional>
+#include <stdexcept>
 #include <thread>
 
 #include "commands/startup.h"
 #include "db/settings_store.h"
+#include "lib/guarded.h"
 #include "lib/version.h"
 #include "support/test_app.h"
 
@@ -116,22 +119,71 @@ TEST(SettingsCommands, StoreAndReadBack) {
   EXPECT_EQ(app.ok("kv_get", {{"key", "a"}}), "");
 }
 
-TEST(SettingsCommands, AbruptFailureUnderTheLockPoisonsDatabaseCommandsOnly) {
+TEST(SettingsCommands, AbruptFailureUnderTheLockRollsBackAndKeepsTheConnection) {
   test::TestApp app;
   // An ordinary failure leaves the lock usable.
   EXPECT_THROW(app.state->db.with([](SQLite::Database& db) { db.exec("SELECT * FROM nowhere"); }),
                AppError);
   EXPECT_TRUE(app.ok("kv_get", {{"key", "x"}}).is_null());
 
+  // An unexpected one in the middle of a transaction: the half-done write is rolled back, the
+  // failure still reaches the caller, and the database goes on answering.
   std::thread([&] {
     try {
-      app.state->db.with([](SQLite::Database&) -> int { throw std::runtime_error("abrupt"); });
+      app.state->db.with([](SQLite::Database& db) -> int {
+        db.exec("BEGIN");
+        db.exec("INSERT INTO kv (key, value) VALUES ('x', '\"half\"')");
+        throw std::runtime_error("abrupt");
+      });
+      ADD_FAILURE() << "the failure was swallowed";
     } catch (const std::runtime_error&) {
     }
   }).join();
-  EXPECT_EQ(app.fails("kv_get", {{"key", "x"}}), "Database lock is poisoned");
-  EXPECT_EQ(app.fails("kv_set", {{"key", "x"}, {"value", "1"}}), "Database lock is poisoned");
+  EXPECT_FALSE(app.state->db.poisoned());
+  EXPECT_TRUE(app.ok("kv_get", {{"key", "x"}}).is_null());
+  app.ok("kv_set", {{"key", "x"}, {"value", "1"}});
+  EXPECT_EQ(app.ok("kv_get", {{"key", "x"}}), "1");
   EXPECT_EQ(app.ok("app_info")["version"], "0.1.3");
+}
+
+TEST(GuardedValue, PoisonedOnlyWhenRecoveryFails) {
+  struct Case {
+    const char* name;
+    std::function<bool(int&)> recovery;  // empty: none
+    bool poisoned;
+  };
+  const Case cases[] = {
+      {"no recovery", nullptr, true},
+      {"recovered", [](int& v) { return (v = 0) == 0; }, false},
+      {"recovery fails", [](int&) { return false; }, true},
+      {"recovery throws", [](int&) -> bool { throw std::runtime_error("again"); }, true},
+  };
+  for (const auto& c : cases) {
+    Guarded<int> guarded("Poisoned", 1);
+    if (c.recovery) guarded.setRecovery(c.recovery);
+    EXPECT_THROW(guarded.with([](int& v) -> int {
+      v = 7;
+      throw std::runtime_error("abrupt");
+    }),
+                 std::runtime_error)
+        << c.name;
+    EXPECT_EQ(guarded.poisoned(), c.poisoned) << c.name;
+    if (c.poisoned) {
+      try {
+        guarded.with([](int&) { return 0; });
+        ADD_FAILURE() << c.name << ": a poisoned lock was entered";
+      } catch (const AppError& e) {
+        EXPECT_EQ(e.text(), "Poisoned") << c.name;
+      }
+    } else {
+      EXPECT_EQ(guarded.with([](int& v) { return v; }), 0) << c.name;
+    }
+    // An AppError never poisons and never asks for recovery.
+    Guarded<int> plain("Poisoned", 1);
+    plain.setRecovery([](int&) -> bool { throw std::logic_error("asked"); });
+    EXPECT_THROW(plain.with([](int&) -> int { throw AppError::message("ordinary"); }), AppError);
+    EXPECT_FALSE(plain.poisoned());
+  }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // the command channel, menu accelerators, closing, the kept window size and a screenshot.
 // Usage: node tests/gtk/desktop.e2e.mjs <path to quenderby>   (needs a display: run under xvfb-run)
 import fs from 'node:fs';
+import net from 'node:net';
 import os from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -206,9 +207,80 @@ async function secondRun() {
   }
 }
 
+// A loopback peer that takes connections and never answers.
+async function silentServer() {
+  const sockets = [];
+  const server = net.createServer((socket) => sockets.push(socket));
+  await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
+  return {
+    url: `http://127.0.0.1:${server.address().port}/hang`,
+    connections: () => sockets.length,
+    close: () => {
+      for (const socket of sockets) socket.destroy();
+      server.close();
+    },
+  };
+}
+
+function manyRequests(count) {
+  const folders = [];
+  for (let i = 0; i < count; i += 1) {
+    if (i % 100 === 0) folders.push({ name: `Folder ${i / 100}`, item: [] });
+    folders[folders.length - 1].item.push({
+      name: `Request ${i}`,
+      request: { method: 'POST', url: `https://x.test/items/${i}`, body: { mode: 'raw', raw: `{"n": ${i}}` } },
+    });
+  }
+  return JSON.stringify({
+    info: { name: 'Many', schema: 'https://schema.getpostman.com/json/collection/v2.1.0/collection.json' },
+    item: folders,
+  });
+}
+
+// Closing the window, or SIGTERM, while a send to a peer that never answers is in flight and a
+// large import runs: the app ends within the wait and closes its database.
+async function closeWhileBusy(how) {
+  console.log(`closing by ${how} while busy`);
+  const peer = await silentServer();
+  const driver = new WebDriver({ env });
+  await driver.start();
+  try {
+    await openApp(driver);
+    await driver.execute(
+      `window.__QUENDERBY__.invoke('send_request', { request: { method: 'GET', url: arguments[0],
+         headers: [], body: { kind: 'none' }, options: { cookies: true, timeoutMs: 0 },
+         execId: 'hang' } }).catch(() => {});
+       return true;`,
+      [peer.url],
+    );
+    await waitFor(() => peer.connections() > 0, { what: 'the send to reach the silent peer' });
+    await driver.execute(
+      `window.__QUENDERBY__.invoke('import_text', { text: arguments[0] }).catch(() => {});
+       return true;`,
+      [manyRequests(20000)],
+    );
+    const appPid = driver.appPid();
+    if (how === 'SIGTERM') {
+      process.kill(appPid, 'SIGTERM');
+    } else {
+      pressKeys(appPid, 'ctrl+shift+w');
+    }
+    const gone = await waitFor(() => !isRunning(appPid), { what: 'the app to exit' }).catch(() => false);
+    check(`${how} ends the app while a send and an import run`, gone);
+    eq(`${how} leaves the database closed`, fs.readdirSync(dataDir).filter((f) => f.startsWith('quenderby.db')), [
+      'quenderby.db',
+    ]);
+  } finally {
+    await driver.stop();
+    peer.close();
+  }
+}
+
 try {
   await firstRun();
   await secondRun();
+  await closeWhileBusy('Ctrl+Shift+W');
+  await closeWhileBusy('SIGTERM');
 } catch (error) {
   failed += 1;
   console.log(`  FAIL ${error.stack || error}`);

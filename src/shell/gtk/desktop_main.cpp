@@ -1,6 +1,8 @@
 #include "shell/gtk/desktop_main.h"
 
+#include <glib-unix.h>
 #include <gtk/gtk.h>
+#include <signal.h>
 
 #include "lib/app_error.h"
 #include "lib/version.h"
@@ -12,6 +14,14 @@ namespace {
 
 constexpr const char* kTestingFlag = "--testing";
 constexpr const char* kReportFirstPaintFlag = "--report-first-paint";
+
+// SIGTERM and SIGINT close the window the ordinary way: the run loop ends and the window's
+// destructor stops the back end and closes the database. GLib catches them with a handler of its
+// own, whichever thread receives them, and hands them to the main loop.
+gboolean onTerminationSignal(gpointer) {
+  if (gtk_main_level() > 0) gtk_main_quit();
+  return G_SOURCE_CONTINUE;
+}
 
 }  // namespace
 
@@ -40,8 +50,12 @@ int runDesktop(int argc, char** argv) {
   if (!gtk_init_check(&gtkArgc, &gtkArgv)) throw AppError::message("cannot open the display");
 
   DesktopWindow window(options);
+  guint onTerm = g_unix_signal_add(SIGTERM, onTerminationSignal, nullptr);
+  guint onInt = g_unix_signal_add(SIGINT, onTerminationSignal, nullptr);
   window.start();
   gtk_main();
+  g_source_remove(onTerm);
+  g_source_remove(onInt);
   return 0;
 }
 

@@ -1,7 +1,9 @@
 #include "shell/gtk/desktop_window.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <iostream>
 
 #include "commands/command_table.h"
 #include "commands/startup.h"
@@ -91,6 +93,13 @@ DesktopWindow::DesktopWindow(DesktopOptions options) : options_(options) {
 }
 
 DesktopWindow::~DesktopWindow() {
+  // First of all: sends, imports and update downloads still running are told to stop.
+  if (router_ && !router_->shutdown()) {
+    // What is still running uses the state below; ending now is the only safe way out. Every
+    // committed transaction is in the database already.
+    std::cerr << "Background work did not stop in time; exiting without it." << std::endl;
+    std::_Exit(1);
+  }
   drop_.reset();
   events_.reset();
   stateKeeper_.reset();

@@ -179,10 +179,12 @@ void SchemeHandler::serveIpc(WebKitURISchemeRequest* request, const std::string&
     platform->second(*args, [pending](Reply reply) { finish(pending->request, fromReply(reply)); });
     return;
   }
-  router_.dispatch(command, std::move(body), [pending](Reply reply) {
-    // Worker and blocking commands answer on a pool thread; WebKit wants the main thread.
-    runOnMainThread(
-        [pending, reply = std::move(reply)] { finish(pending->request, fromReply(reply)); });
+  router_.dispatch(command, std::move(body), [pending = std::move(pending)](Reply reply) mutable {
+    // Worker and blocking commands answer on a pool thread; WebKit wants the main thread, also
+    // for the last release of its request object, so the only reference moves there.
+    runOnMainThread([pending = std::move(pending), reply = std::move(reply)] {
+      finish(pending->request, fromReply(reply));
+    });
   });
 }
 

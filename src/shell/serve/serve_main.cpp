@@ -30,11 +30,19 @@ int runServe(int port) {
     std::thread watcher([&] {
       if (signals.wait() == 0) return;
       signalled = true;
+      // Commands in flight hold the server's threads until they answer: stop them first.
+      router.shutdown();
       server.stop();
     });
     served = server.listen();
     signals.wake();
     watcher.join();
+  }
+  if (!router.shutdown()) {
+    // What is still running uses the state below; ending now is the only safe way out. Every
+    // committed transaction is in the database already.
+    std::cerr << "Background work did not stop in time; exiting without it." << std::endl;
+    std::_Exit(1);
   }
   // A signal that came before the server was listening stops it as well; that is no failure.
   if (!served && !signalled) {

@@ -15,6 +15,7 @@
 #include "support/closed_port.h"
 #include "support/gate.h"
 #include "support/loopback_server.h"
+#include "support/silent_server.h"
 #include "support/test_app.h"
 
 namespace qd {
@@ -207,7 +208,18 @@ TEST_F(SendCommandsTest, BadRequestsStillFailWithAnErrorObject) {
   Json malformed = app.fails("send_request", args);
   ASSERT_TRUE(malformed.is_object()) << malformed;
   EXPECT_EQ(malformed["kind"], "internal");
-  EXPECT_NE(malformed["message"].get<std::string>().find("method"), std::string::npos);
+  EXPECT_EQ(malformed["message"],
+            "invalid args `request` for command `send_request`: missing field `method`");
+
+  // Wrongly typed history fields are refused, not dropped.
+  Json history = sendArgs(server.url("/json"), "b2");
+  history["history"]["itemId"] = 5;
+  Json refused = app.fails("send_request", history);
+  EXPECT_EQ(refused["kind"], "internal");
+  EXPECT_EQ(refused["message"],
+            "invalid args `history` for command `send_request`: invalid type: number, expected a "
+            "string for `itemId`");
+  EXPECT_EQ(historyRows(), 1);  // the file body's failure only
 }
 
 // libcurl takes at most about 24.8 days; a longer limit must still send, and a value that is not a
@@ -252,6 +264,20 @@ TEST_F(SendCommandsTest, CancelOneOfTwoConcurrentSends) {
   EXPECT_TRUE(cancelled.value["historyId"].is_null());
   EXPECT_EQ(historyRows(), 1);                                       // the fast one only
   EXPECT_EQ(app.ok("cancel_request", {{"execId", "slow"}}), false);  // no longer in flight
+}
+
+TEST_F(SendCommandsTest, CancelSentRightAfterDispatchAlwaysCancels) {
+  test::SilentServer silent;
+  for (int i = 0; i < 20; ++i) {
+    std::string execId = "quick-" + std::to_string(i);
+    std::promise<Reply> answered;
+    app.router->dispatch("send_request", dumpJson(sendArgs(silent.url(), execId, false)),
+                         [&](Reply reply) { answered.set_value(std::move(reply)); });
+    EXPECT_EQ(app.ok("cancel_request", {{"execId", execId}}), true) << execId;
+    Reply reply = answered.get_future().get();
+    ASSERT_FALSE(reply.ok()) << execId;
+    EXPECT_EQ(reply.value["kind"], "cancelled") << execId;
+  }
 }
 
 TEST_F(SendCommandsTest, FinishedStoreEvictsAfter40WhileHistoryKeepsSmallBodies) {

@@ -9,9 +9,7 @@
 
 namespace qd::test {
 
-namespace {
-
-int bindLoopback(int* port) {
+int bindLoopbackSocket(int* port) {
   int fd = socket(AF_INET, SOCK_STREAM, 0);
   if (fd < 0) throw std::runtime_error("socket failed");
   sockaddr_in addr{};
@@ -28,10 +26,8 @@ int bindLoopback(int* port) {
   return fd;
 }
 
-}  // namespace
-
 ClosedPort::ClosedPort() {
-  fd_ = bindLoopback(&port_);
+  fd_ = bindLoopbackSocket(&port_);
 }
 
 ClosedPort::~ClosedPort() {
@@ -40,7 +36,7 @@ ClosedPort::~ClosedPort() {
 
 int freeLoopbackPort() {
   int port = 0;
-  close(bindLoopback(&port));
+  close(bindLoopbackSocket(&port));
   return port;
 }
 

@@ -20,4 +20,7 @@ class ClosedPort {
 // A port that was free a moment ago, for servers that take a port number (nghttpd).
 int freeLoopbackPort();
 
+// A TCP socket bound to 127.0.0.1 on a free port (not listening yet); sets *port.
+int bindLoopbackSocket(int* port);
+
 }  // namespace qd::test

@@ -3,12 +3,14 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <future>
 #include <memory>
 #include <mutex>
 
 #include "lib/app_error.h"
 #include "support/https_test_server.h"
 #include "support/minisign_keys.h"
+#include "support/silent_server.h"
 #include "support/temp_dir.h"
 #include "updates/linux_updater.h"
 #include "updates/manifest.h"
@@ -83,6 +85,21 @@ class UpdaterHttpsTest : public ::testing::Test {
               return sink.write(archive.data() + offset, piece);
             });
       });
+      // One byte over the manifest limit, announced and not.
+      s.Get("/huge.json", [](const httplib::Request&, httplib::Response& res) {
+        res.set_content(std::string(1024 * 1024 + 1, ' '), "application/json");
+      });
+      s.Get("/huge-chunked.json", [](const httplib::Request&, httplib::Response& res) {
+        res.set_chunked_content_provider("application/json",
+                                         [](std::size_t offset, httplib::DataSink& sink) {
+                                           if (offset > 1024 * 1024) {
+                                             sink.done();
+                                             return true;
+                                           }
+                                           std::string piece(4096, ' ');
+                                           return sink.write(piece.data(), piece.size());
+                                         });
+      });
       s.Get("/to-plain-http", [](const httplib::Request&, httplib::Response& res) {
         res.set_redirect("http://127.0.0.1:9/quenderby.tar.gz");
       });
@@ -113,7 +130,7 @@ class UpdaterHttpsTest : public ::testing::Test {
 
   UpdaterConfig config() {
     auto s = settings();
-    return UpdaterConfig{s.pubkey, {s.endpoint}, s.caFile, s.installTarget, s.restart};
+    return UpdaterConfig{s.pubkey, {s.endpoint}, s.caFile, s.installTarget, s.restart, {}};
   }
 
   std::string installError(Updates& updates) {
@@ -285,6 +302,11 @@ TEST_F(UpdaterHttpsTest, RefusesAnythingButVerifiedHttps) {
        "Update check failed: "},
       {"missing manifest", [&](Updates::Settings& s) { s.endpoint = server->url("/none.json"); },
        "Update check failed: the server answered HTTP 404"},
+      {"oversized manifest", [&](Updates::Settings& s) { s.endpoint = server->url("/huge.json"); },
+       "Update check failed: the file is larger than 1 MB"},
+      {"oversized manifest without a length",
+       [&](Updates::Settings& s) { s.endpoint = server->url("/huge-chunked.json"); },
+       "Update check failed: the file is larger than 1 MB"},
   };
   for (const auto& c : cases) {
     auto s = settings();
@@ -316,6 +338,21 @@ TEST_F(UpdaterHttpsTest, RefusesAnythingButVerifiedHttps) {
   Json last = checkAndWait(redirected, events);
   EXPECT_EQ(last["state"], "error");
   EXPECT_EQ(startOf(last["message"].get<std::string>(), 23), "Update download failed:") << last;
+}
+
+// A server that takes the connection and never answers: stopping the service ends the check at
+// once instead of after the 30 s connect limit.
+TEST_F(UpdaterHttpsTest, StopEndsACheckStalledOnASilentServer) {
+  test::SilentServer silent;
+  auto s = settings();
+  s.endpoint = "https" + silent.url("/latest.json").substr(4);
+  Updates updates(s);
+  auto checked = std::async(std::launch::async, [&] { return updates.check(nullptr).toJson(); });
+  ASSERT_TRUE(silent.waitForConnections(1));
+  updates.stop();
+  Json result = checked.get();
+  EXPECT_EQ(result["state"], "error");
+  EXPECT_EQ(result["message"], "Update check failed: the transfer was stopped");
 }
 
 TEST_F(UpdaterHttpsTest, AFailedInstallKeepsTheUpdatePendingAndTheTargetIntact) {

@@ -1,4 +1,4 @@
-#include "export/export_file.h"
+#include "lib/replace_file.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -17,7 +17,7 @@ namespace {
 class TempFile {
  public:
   explicit TempFile(std::string path) : path_(std::move(path)) {
-    // 0666 and not 0600: the umask then gives the export the same rights as any file the user
+    // 0666 and not 0600: the umask then gives the file the same rights as any file the user
     // saves, which a later rename keeps.
     fd_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd_ < 0) throw AppError::io(errno);
@@ -68,7 +68,7 @@ void syncDirectory(const std::filesystem::path& dir) {
 
 }  // namespace
 
-void writeExportFile(const std::string& path, std::string_view text) {
+void replaceFile(const std::string& path, std::string_view text) {
   std::filesystem::path target(path);
   std::filesystem::path temp =
       target.parent_path() / ("." + target.filename().string() + "." + randomHex(6) + ".tmp");
