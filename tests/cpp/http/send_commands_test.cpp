@@ -217,7 +217,7 @@ TEST_F(SendCommandsTest, BadRequestsStillFailWithAnErrorObject) {
   Json refused = app.fails("send_request", history);
   EXPECT_EQ(refused["kind"], "internal");
   EXPECT_EQ(refused["message"],
-            "invalid args `history` for command `send_request`: invalid type: number, expected a "
+            "invalid args `history` for command `send_request`: invalid type: integer, expected a "
             "string for `itemId`");
   EXPECT_EQ(historyRows(), 1);  // the file body's failure only
 }
