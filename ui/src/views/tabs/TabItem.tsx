@@ -12,7 +12,12 @@ let draggedId: string | null = null;
 
 /** One open tab: icon, name, close button (a dot while it has unsaved changes). */
 export function TabItem({ tabId }: { tabId: string }) {
-  const name = useTabs((s) => s.tabs.find((x) => x.id === tabId)?.name ?? '');
+  // The globals are stored as "Globals" whatever the language; the tab shows them translated.
+  const name = useTabs((s) => {
+    const tab = s.tabs.find((x) => x.id === tabId);
+    if (!tab) return '';
+    return tab.kind === 'environment' && tab.isGlobal ? t('Globals') : tab.name;
+  });
   const preview = useTabs((s) => !!s.tabs.find((x) => x.id === tabId)?.preview);
   const dirty = useTabs((s) => {
     const tab = s.tabs.find((x) => x.id === tabId);
