@@ -3,7 +3,7 @@
 // - a 64 MB JSON body: time from the answer reaching the page to its first formatted lines on
 //   screen (budget 500 ms), the longest main-thread task while it loads (budget 50 ms), and the
 //   page's heap growth against the bytes shown (budget 3x);
-// - a 512 MiB text body: the longest main-thread task while it loads (budget 100 ms) and the
+// - a 512 MiB text body (1 KiB short): the longest main-thread task while it loads (budget 100 ms) and the
 //   page's heap afterwards (budget 1 GB), plus the back end's peak resident memory for reference;
 // - the serve face's answer for the 64 MB body, pretty against raw (budget 2x).
 import { readFileSync } from 'node:fs';
@@ -115,11 +115,20 @@ try {
   // 3. 512 MiB of text.
   if (!skipHuge) {
     const hugeTasks = await recordLongTasks(page);
-    await sendFromNewTab(page, `${http.url}/bytes/${512 * MiB}?type=text`);
+    // 1 KiB short of 512 MiB: the loopback server builds the body as one string, and V8's
+    // strings end just below 512 Mi characters.
+    await sendFromNewTab(page, `${http.url}/bytes/${512 * MiB - 1024}?type=text`);
+    const outcome = await page.evaluate(() => {
+      const s = window.__qd.stores.tabs.getState();
+      const r = s.responses[s.activeId];
+      return r.status === 'done'
+        ? `status ${r.meta.status}, ${r.meta.bodySize} bytes`
+        : `${r.status}: ${r.error?.message ?? ''}`;
+    });
+    console.log(`512 MiB text: ${outcome}`);
     await answerToLines(page);
     const huge = await hugeTasks.take();
     const heap = await pageMemory(page);
-    console.log('512 MiB text:');
     report('  longest main-thread task while loading', huge.longest, 100);
     report('  page heap afterwards', heap, 1024 * MiB, 'MiB');
     console.log(
