@@ -108,7 +108,11 @@ function lines(stream, onLine) {
 
 async function runDesktop() {
   const launched = Date.now();
-  const child = spawn(binary, ['--report-first-paint'], { env, detached: true, stdio: ['ignore', 'pipe', 'ignore'] });
+  const child = spawn(binary, ['--report-first-paint'], {
+    env,
+    detached: true,
+    stdio: ['ignore', 'pipe', 'ignore'],
+  });
   let paintedAt;
   lines(child.stdout, (line) => {
     const m = /^first-paint ([\d.]+)$/.exec(line);
@@ -124,7 +128,11 @@ async function runDesktop() {
 }
 
 async function startServe() {
-  const child = spawn(binary, ['--serve'], { env, detached: true, stdio: ['ignore', 'pipe', 'ignore'] });
+  const child = spawn(binary, ['--serve'], {
+    env,
+    detached: true,
+    stdio: ['ignore', 'pipe', 'ignore'],
+  });
   let url;
   lines(child.stdout, (line) => {
     const m = /^Serving on (\S+)$/.exec(line);
@@ -156,11 +164,16 @@ async function cdpEvaluate(wsUrl, expression) {
       socket.onmessage = (message) => {
         const answer = JSON.parse(message.data);
         if (answer.id !== 1) return;
-        if (answer.error || answer.result.exceptionDetails) reject(new Error(JSON.stringify(answer)));
+        if (answer.error || answer.result.exceptionDetails)
+          reject(new Error(JSON.stringify(answer)));
         else resolve(answer.result.result.value);
       };
       socket.send(
-        JSON.stringify({ id: 1, method: 'Runtime.evaluate', params: { expression, awaitPromise: true, returnByValue: true } }),
+        JSON.stringify({
+          id: 1,
+          method: 'Runtime.evaluate',
+          params: { expression, awaitPromise: true, returnByValue: true },
+        }),
       );
     });
   } finally {
@@ -246,18 +259,26 @@ try {
   const chromium = summarize('Chromium --app + serve face', chromiumRuns);
   const fmt = (n) => n.toFixed(1).padStart(8);
   console.log('\ndesktop start-up and memory (medians of', RUNS, 'launches after one warm-up)');
-  console.log('                                      first paint ms   PSS MiB   RSS MiB  processes  (runs, ms)');
+  console.log(
+    '                                      first paint ms   PSS MiB   RSS MiB  processes  (runs, ms)',
+  );
   for (const side of [desktop, chromium]) {
     console.log(
       `${side.name.padEnd(38)}${fmt(side.firstPaintMs)}      ${fmt(side.pssMiB)}  ${fmt(side.rssMiB)}  ${String(side.processes).padStart(9)}  (${side.all})`,
     );
   }
-  console.log(`serve face process alone (not in Chromium's figures): PSS ${serveMemory.pssMiB.toFixed(1)} MiB`);
+  console.log(
+    `serve face process alone (not in Chromium's figures): PSS ${serveMemory.pssMiB.toFixed(1)} MiB`,
+  );
   const paintRatio = desktop.firstPaintMs / chromium.firstPaintMs;
   const memoryRatio = desktop.pssMiB / chromium.pssMiB;
   const memoryWithServe = desktop.pssMiB / (chromium.pssMiB + serveMemory.pssMiB);
-  console.log(`first paint ratio desktop/chromium: ${paintRatio.toFixed(2)} (target <= 1.30) ${paintRatio <= 1.3 ? 'met' : 'MISSED'}`);
-  console.log(`memory (PSS) ratio desktop/chromium: ${memoryRatio.toFixed(2)} (target <= 0.90) ${memoryRatio <= 0.9 ? 'met' : 'MISSED'}`);
+  console.log(
+    `first paint ratio desktop/chromium: ${paintRatio.toFixed(2)} (target <= 1.30) ${paintRatio <= 1.3 ? 'met' : 'MISSED'}`,
+  );
+  console.log(
+    `memory (PSS) ratio desktop/chromium: ${memoryRatio.toFixed(2)} (target <= 0.90) ${memoryRatio <= 0.9 ? 'met' : 'MISSED'}`,
+  );
   console.log(`memory (PSS) ratio desktop/(chromium + serve face): ${memoryWithServe.toFixed(2)}`);
 } finally {
   await stopTree(serve.child);

@@ -3,37 +3,34 @@
 // and our own fixtures. Prints one line per file and the differences.
 //
 // Usage: node bench/openapi_fidelity.mjs <quenderby binary>
-import { readdirSync, readFileSync } from "node:fs";
-import { createRequire } from "node:module";
-import { dirname, join } from "node:path";
-import { fileURLToPath } from "node:url";
-import { startServe } from "./serve_client.mjs";
+import { readdirSync, readFileSync } from 'node:fs';
+import { createRequire } from 'node:module';
+import { dirname, join } from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { startServe } from './serve_client.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
-const require = createRequire(join(here, "peers/package.json"));
-const Converter = require("openapi-to-postmanv2");
+const require = createRequire(join(here, 'peers/package.json'));
+const Converter = require('openapi-to-postmanv2');
 
 const binary = process.argv[2];
-if (!binary)
-  throw new Error("usage: node bench/openapi_fidelity.mjs <quenderby binary>");
+if (!binary) throw new Error('usage: node bench/openapi_fidelity.mjs <quenderby binary>');
 
 function descriptions() {
-  const examples = join(here, "peers/node_modules/@readme/oas-examples");
+  const examples = join(here, 'peers/node_modules/@readme/oas-examples');
   const files = [];
-  for (const version of ["2.0", "3.0", "3.1"]) {
-    for (const format of ["json", "yaml"]) {
+  for (const version of ['2.0', '3.0', '3.1']) {
+    for (const format of ['json', 'yaml']) {
       const folder = join(examples, version, format);
       // One format of each description: YAML for most, JSON for a few, so both readers are used.
       for (const name of readdirSync(folder).sort()) {
-        const yamlPick =
-          /^(petstore|star-trek|train-travel|parameters-style)\./.test(name);
-        if ((format === "json") !== !yamlPick) files.push(join(folder, name));
+        const yamlPick = /^(petstore|star-trek|train-travel|parameters-style)\./.test(name);
+        if ((format === 'json') !== !yamlPick) files.push(join(folder, name));
       }
     }
   }
-  const fixtures = join(here, "../tests/fixtures/openapi");
-  for (const name of readdirSync(fixtures).sort())
-    files.push(join(fixtures, name));
+  const fixtures = join(here, '../tests/fixtures/openapi');
+  for (const name of readdirSync(fixtures).sort()) files.push(join(fixtures, name));
   return files;
 }
 
@@ -41,16 +38,16 @@ function descriptions() {
 // that shares its segment ("{{name}}.json" of the peer) is written ":name" as well.
 function pathOf(url) {
   let text = url.split(/[?#]/)[0];
-  text = text.replace(/^\{\{[^}]*\}\}/, "").replace(/^[a-z]+:\/\/[^/]*/i, "");
-  text = text.replace(/\{\{([^}]*)\}\}/g, ":$1");
-  return text === "" ? "/" : text;
+  text = text.replace(/^\{\{[^}]*\}\}/, '').replace(/^[a-z]+:\/\/[^/]*/i, '');
+  text = text.replace(/\{\{([^}]*)\}\}/g, ':$1');
+  return text === '' ? '/' : text;
 }
 
 function peerRequests(text) {
   return new Promise((resolve) => {
     Converter.convert(
-      { type: "string", data: text },
-      { folderStrategy: "Tags" },
+      { type: 'string', data: text },
+      { folderStrategy: 'Tags' },
       (error, result) => {
         if (error || !result.result) {
           resolve({ error: error ? String(error) : result.reason });
@@ -63,9 +60,7 @@ function peerRequests(text) {
             else if (item.request) {
               const url = item.request.url;
               const path = pathOf(
-                typeof url === "string"
-                  ? url
-                  : (url.raw ?? "/" + (url.path ?? []).join("/")),
+                typeof url === 'string' ? url : (url.raw ?? '/' + (url.path ?? []).join('/')),
               );
               out.push(`${item.request.method.toUpperCase()} ${path}`);
             }
@@ -80,9 +75,7 @@ function peerRequests(text) {
 
 function oursFrom(workspace, collectionId) {
   return workspace.items
-    .filter(
-      (item) => item.collectionId === collectionId && item.kind === "request",
-    )
+    .filter((item) => item.collectionId === collectionId && item.kind === 'request')
     .map((item) => `${item.method} ${pathOf(item.url)}`);
 }
 
@@ -110,18 +103,14 @@ const differences = [];
 try {
   for (const file of descriptions()) {
     total += 1;
-    const short = file
-      .replace(/.*oas-examples\//, "")
-      .replace(/.*tests\/fixtures\//, "fixtures/");
-    const peer = await peerRequests(readFileSync(file, "utf8"));
-    const report = await serve.call("import_paths", { paths: [file] });
+    const short = file.replace(/.*oas-examples\//, '').replace(/.*tests\/fixtures\//, 'fixtures/');
+    const peer = await peerRequests(readFileSync(file, 'utf8'));
+    const report = await serve.call('import_paths', { paths: [file] });
     if (report.collections.length !== 1) {
-      differences.push(
-        `${short}: we imported no collection: ${JSON.stringify(report.skipped)}`,
-      );
+      differences.push(`${short}: we imported no collection: ${JSON.stringify(report.skipped)}`);
       continue;
     }
-    const workspace = await serve.call("load_workspace");
+    const workspace = await serve.call('load_workspace');
     const ours = oursFrom(workspace, report.collections[0].id);
     if (peer.error) {
       differences.push(
@@ -129,28 +118,18 @@ try {
       );
       continue;
     }
-    const onlyOurs = difference(
-      [...new Set(ours)],
-      [...new Set(peer.requests)],
-    );
-    const onlyPeer = difference(
-      [...new Set(peer.requests)],
-      [...new Set(ours)],
-    );
+    const onlyOurs = difference([...new Set(ours)], [...new Set(peer.requests)]);
+    const onlyPeer = difference([...new Set(peer.requests)], [...new Set(ours)]);
     const peerCopies = copies(peer.requests);
     if (peerCopies > 0)
-      console.log(
-        `      ${short}: the peer repeats ${peerCopies} request(s) under a second tag`,
-      );
+      console.log(`      ${short}: the peer repeats ${peerCopies} request(s) under a second tag`);
     if (onlyOurs.length === 0 && onlyPeer.length === 0) {
       same += 1;
       console.log(`same  ${short}: ${ours.length} requests`);
     } else {
-      console.log(
-        `diff  ${short}: ours ${ours.length}, peer ${peer.requests.length}`,
-      );
+      console.log(`diff  ${short}: ours ${ours.length}, peer ${peer.requests.length}`);
       differences.push(
-        `${short}:\n    only ours: ${onlyOurs.join(", ") || "-"}\n    only peer: ${onlyPeer.join(", ") || "-"}`,
+        `${short}:\n    only ours: ${onlyOurs.join(', ') || '-'}\n    only peer: ${onlyPeer.join(', ') || '-'}`,
       );
     }
   }

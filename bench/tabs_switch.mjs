@@ -8,15 +8,13 @@
 //
 // Runs a real `quenderby --serve` on a temporary data directory and Debian's Chromium; nothing
 // is sent anywhere.
-import { resolve } from "node:path";
-import { launchBrowser } from "../tests/e2e/browser.mjs";
-import { startServer } from "../tests/e2e/server.mjs";
+import { resolve } from 'node:path';
+import { launchBrowser } from '../tests/e2e/browser.mjs';
+import { startServer } from '../tests/e2e/server.mjs';
 
 const [binaryArg, tabsArg, kibArg] = process.argv.slice(2);
 if (!binaryArg) {
-  console.error(
-    "usage: node bench/tabs_switch.mjs <path-to-quenderby> [tabs] [bodyKiB]",
-  );
+  console.error('usage: node bench/tabs_switch.mjs <path-to-quenderby> [tabs] [bodyKiB]');
   process.exit(2);
 }
 const TABS = Number(tabsArg || 30);
@@ -47,9 +45,9 @@ try {
         window.__qd.tabs.newRequestTab({
           name: `Big ${i + 1}`,
           data: {
-            method: "POST",
+            method: 'POST',
             url: `http://127.0.0.1:9/items/${i}`,
-            body: { mode: "raw", language: "json", raw },
+            body: { mode: 'raw', language: 'json', raw },
           },
         });
       }
@@ -57,18 +55,16 @@ try {
     [TABS, BODY_KIB],
   );
   // Thirty large editors take a while to build on a slow machine; this bounds a hang only.
-  await page.waitForFunction(
-    (n) => document.querySelectorAll(".tab").length === n,
-    TABS,
-    { timeout: 300_000 },
-  );
+  await page.waitForFunction((n) => document.querySelectorAll('.tab').length === n, TABS, {
+    timeout: 300_000,
+  });
 
   // Long tasks and frame gaps, collected per phase.
   await page.evaluate(() => {
     window.__bench = { tasks: [], gaps: [], last: performance.now() };
     new PerformanceObserver((list) => {
       for (const e of list.getEntries()) window.__bench.tasks.push(e.duration);
-    }).observe({ type: "longtask", buffered: false });
+    }).observe({ type: 'longtask', buffered: false });
     const tick = (now) => {
       window.__bench.gaps.push(now - window.__bench.last);
       window.__bench.last = now;
@@ -99,76 +95,63 @@ try {
     };
   };
   const settle = () =>
-    page.evaluate(
-      () =>
-        new Promise((r) =>
-          requestAnimationFrame(() => requestAnimationFrame(r)),
-        ),
-    );
+    page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
 
   const results = [];
   results.push(
-    await phase("switch tabs", async () => {
-      const tabs = page.locator(".tab");
+    await phase('switch tabs', async () => {
+      const tabs = page.locator('.tab');
       for (let round = 0; round < 2; round++) {
         for (let i = 0; i < TABS; i++) {
-          await tabs.nth(i).dispatchEvent("mousedown", { button: 0 });
+          await tabs.nth(i).dispatchEvent('mousedown', { button: 0 });
           await settle();
         }
       }
     }),
   );
   results.push(
-    await phase("switch to the Body panel of each tab", async () => {
-      const tabs = page.locator(".tab");
+    await phase('switch to the Body panel of each tab', async () => {
+      const tabs = page.locator('.tab');
       for (let i = 0; i < TABS; i++) {
-        await tabs.nth(i).dispatchEvent("mousedown", { button: 0 });
-        await page.getByRole("tab", { name: /^Body/ }).click();
+        await tabs.nth(i).dispatchEvent('mousedown', { button: 0 });
+        await page.getByRole('tab', { name: /^Body/ }).click();
         await settle();
       }
     }),
   );
   results.push(
-    await phase("type 40 characters into the URL field", async () => {
+    await phase('type 40 characters into the URL field', async () => {
       const field = page.locator('[aria-label="Request URL"]').first();
       await field.click();
-      await page.keyboard.press("End");
-      await page.keyboard.type("/abcdefghijklmnopqrstuvwxyz0123456789xyz", {
+      await page.keyboard.press('End');
+      await page.keyboard.type('/abcdefghijklmnopqrstuvwxyz0123456789xyz', {
         delay: 30,
       });
       await settle();
     }),
   );
   results.push(
-    await phase("the tabs written after typing stops", async () => {
+    await phase('the tabs written after typing stops', async () => {
       const deadline = Date.now() + 30_000;
-      while (
-        !(await server.ipc("kv_get", { key: "tabs" }))?.includes(
-          "0123456789xyz",
-        )
-      ) {
-        if (Date.now() > deadline) throw new Error("the tabs were not written");
+      while (!(await server.ipc('kv_get', { key: 'tabs' }))?.includes('0123456789xyz')) {
+        if (Date.now() > deadline) throw new Error('the tabs were not written');
         await new Promise((r) => setTimeout(r, 100));
       }
     }),
   );
 
   const client = await page.context().newCDPSession(page);
-  await client.send("HeapProfiler.collectGarbage");
-  const { metrics } = await client
-    .send("Performance.getMetrics")
-    .catch(async () => {
-      await client.send("Performance.enable");
-      return client.send("Performance.getMetrics");
-    });
-  const heap = metrics.find((m) => m.name === "JSHeapUsedSize")?.value ?? 0;
-  const total = metrics.find((m) => m.name === "JSHeapTotalSize")?.value ?? 0;
+  await client.send('HeapProfiler.collectGarbage');
+  const { metrics } = await client.send('Performance.getMetrics').catch(async () => {
+    await client.send('Performance.enable');
+    return client.send('Performance.getMetrics');
+  });
+  const heap = metrics.find((m) => m.name === 'JSHeapUsedSize')?.value ?? 0;
+  const total = metrics.find((m) => m.name === 'JSHeapTotalSize')?.value ?? 0;
 
-  console.log(
-    `tabs: ${TABS} × ${BODY_KIB} KiB bodies; budget ${BUDGET_MS} ms per task`,
-  );
+  console.log(`tabs: ${TABS} × ${BODY_KIB} KiB bodies; budget ${BUDGET_MS} ms per task`);
   for (const r of results) {
-    const verdict = r.longestTaskMs <= BUDGET_MS ? "within" : "OVER";
+    const verdict = r.longestTaskMs <= BUDGET_MS ? 'within' : 'OVER';
     console.log(
       `${r.phase.padEnd(40)} longest task ${String(r.longestTaskMs).padStart(5)} ms (${verdict} budget), ` +
         `${r.longTasks} long tasks, longest frame gap ${r.longestFrameGapMs} ms, ${r.wallMs} ms wall`,

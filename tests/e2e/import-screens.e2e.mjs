@@ -25,7 +25,11 @@ test('import: screenshots of the dialog (choose, paste, running, error, report) 
     const held = new Promise((r) => (release = r));
     await page.route('**/ipc/import_text', async (route) => {
       await held;
-      await route.fulfill({ status: 500, contentType: 'application/json', body: JSON.stringify('Database is locked') });
+      await route.fulfill({
+        status: 500,
+        contentType: 'application/json',
+        body: JSON.stringify('Database is locked'),
+      });
     });
     await dialog(page).getByRole('button', { name: 'Import the pasted JSON' }).click();
     await dialog(page).getByText('Importing…').waitFor();
@@ -39,14 +43,22 @@ test('import: screenshots of the dialog (choose, paste, running, error, report) 
     // A real report: a collection with scripts, a duplicate, an environment, globals, a skipped
     // file and warnings.
     const collection = {
-      info: { _postman_id: 'shots-1', name: 'Shop API', schema: 'https://schema.getpostman.com/json/collection/v2.1.0/collection.json' },
+      info: {
+        _postman_id: 'shots-1',
+        name: 'Shop API',
+        schema: 'https://schema.getpostman.com/json/collection/v2.1.0/collection.json',
+      },
       item: [
         {
           name: 'Orders',
           item: [
             {
               name: 'Create order',
-              request: { method: 'POST', url: 'http://127.0.0.1:9/orders', body: { mode: 'file', file: {} } },
+              request: {
+                method: 'POST',
+                url: 'http://127.0.0.1:9/orders',
+                body: { mode: 'file', file: {} },
+              },
               event: [{ listen: 'test', script: { exec: ['pm.test("ok")'] } }],
             },
             { name: 'List orders', request: { method: 'GET', url: 'http://127.0.0.1:9/orders' } },
@@ -60,8 +72,18 @@ test('import: screenshots of the dialog (choose, paste, running, error, report) 
     const files = [
       ['shop.json', collection],
       ['shop-again.json', collection],
-      ['staging.postman_environment.json', { name: 'Staging', values: [{ key: 'token', value: 'x', enabled: true }] }],
-      ['globals.json', { name: 'Globals', values: [{ key: 'g', value: '1', enabled: true }], _postman_variable_scope: 'globals' }],
+      [
+        'staging.postman_environment.json',
+        { name: 'Staging', values: [{ key: 'token', value: 'x', enabled: true }] },
+      ],
+      [
+        'globals.json',
+        {
+          name: 'Globals',
+          values: [{ key: 'g', value: '1', enabled: true }],
+          _postman_variable_scope: 'globals',
+        },
+      ],
       ['notes.json', { hello: 'world' }],
     ];
     for (const [name, doc] of files) writeFileSync(join(dir, name), JSON.stringify(doc));
@@ -80,7 +102,9 @@ test('import: screenshots of the dialog (choose, paste, running, error, report) 
 
     // The Update button in the tab bar, and the ready notification of a manual check.
     await page.evaluate(() => {
-      window.__qd.stores.update.getState().apply({ state: 'ready', version: '0.2.0', notes: 'Faster sends' });
+      window.__qd.stores.update
+        .getState()
+        .apply({ state: 'ready', version: '0.2.0', notes: 'Faster sends' });
       window.__qd.toast('Quenderby 0.2.0 is ready: click “Update” to restart', 'success', 60_000);
     });
     await page.getByRole('button', { name: 'Update', exact: true }).waitFor();

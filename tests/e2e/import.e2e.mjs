@@ -14,7 +14,10 @@ function scratch() {
     dir,
     write(name, content) {
       const path = join(dir, name);
-      writeFileSync(path, typeof content === 'string' || Buffer.isBuffer(content) ? content : JSON.stringify(content));
+      writeFileSync(
+        path,
+        typeof content === 'string' || Buffer.isBuffer(content) ? content : JSON.stringify(content),
+      );
       return path;
     },
     remove: () => rmSync(dir, { recursive: true, force: true }),
@@ -63,7 +66,10 @@ const tiles = (page) =>
   dialog(page)
     .locator('.import-tile')
     .evaluateAll((els) =>
-      els.map((el) => `${el.querySelector('.import-tile-count').textContent} ${el.querySelector('.import-tile-label').textContent}`),
+      els.map(
+        (el) =>
+          `${el.querySelector('.import-tile-count').textContent} ${el.querySelector('.import-tile-label').textContent}`,
+      ),
     );
 
 const section = (page) => page.evaluate(() => window.__qd.stores.ui.getState().section);
@@ -83,7 +89,11 @@ test('import: one collection opens it and shows Collections; only an environment
     await openImport(page);
     await choosePath(page, collection);
     await dialog(page).locator('.import-report').waitFor();
-    checkEqual(await tiles(page), ['1 collection', '2 requests', '1 folder', '0 environments'], 'tiles');
+    checkEqual(
+      await tiles(page),
+      ['1 collection', '2 requests', '1 folder', '0 environments'],
+      'tiles',
+    );
     const row = dialog(page).locator('.import-row', { hasText: 'Shop API' });
     checkEqual(
       (await row.locator('.import-row-meta').textContent()).trim(),
@@ -93,10 +103,17 @@ test('import: one collection opens it and shows Collections; only an environment
     checkEqual(await section(page), 'collections', 'the section after a collection');
     // The collection is open in the tree: its folder row shows under it.
     const ws = await t.server.ipc('load_workspace');
-    checkEqual(ws.collections.map((c) => c.name), ['Shop API'], 'stored collections');
+    checkEqual(
+      ws.collections.map((c) => c.name),
+      ['Shop API'],
+      'stored collections',
+    );
     await page.locator('.tree-row', { hasText: 'Folder A' }).waitFor();
     check(
-      await page.evaluate((id) => window.__qd.stores.workspace.getState().expanded[id] === true, ws.collections[0].id),
+      await page.evaluate(
+        (id) => window.__qd.stores.workspace.getState().expanded[id] === true,
+        ws.collections[0].id,
+      ),
       'the imported collection is expanded',
     );
 
@@ -105,12 +122,20 @@ test('import: one collection opens it and shows Collections; only an environment
     await dialog(page).getByRole('button', { name: 'Paste JSON' }).click();
     const importPasted = dialog(page).getByRole('button', { name: 'Import the pasted JSON' });
     check(await importPasted.isDisabled(), 'the paste button waits for text');
-    await dialog(page).getByLabel('Paste JSON').fill(JSON.stringify(environmentDoc('Staging', { host: 'a', token: 'b' })));
+    await dialog(page)
+      .getByLabel('Paste JSON')
+      .fill(JSON.stringify(environmentDoc('Staging', { host: 'a', token: 'b' })));
     await importPasted.click();
     await dialog(page).locator('.import-report').waitFor();
-    checkEqual(await tiles(page), ['0 collections', '0 requests', '0 folders', '1 environment'], 'tiles');
+    checkEqual(
+      await tiles(page),
+      ['0 collections', '0 requests', '0 folders', '1 environment'],
+      'tiles',
+    );
     check(
-      await dialog(page).getByText('Check secret values: “current values” from Postman are not in exports.').isVisible(),
+      await dialog(page)
+        .getByText('Check secret values: “current values” from Postman are not in exports.')
+        .isVisible(),
       'the secrets reminder shows for variables',
     );
     checkEqual(await section(page), 'environments', 'the section after an environment alone');
@@ -137,9 +162,15 @@ test('import: the warnings toggle counts listed and left-out warnings (3 + 120 =
   checkEqual(await toggle.textContent(), '303 warnings', 'real report toggle');
   checkEqual(await toggle.getAttribute('aria-expanded'), 'false', 'collapsed at first');
   await toggle.click();
-  checkEqual(await dialog(page).locator('.import-warning-list .import-row').count(), 300, 'listed warnings');
   checkEqual(
-    (await dialog(page).locator('.import-warning-list .import-row').first().innerText()).split('\n'),
+    await dialog(page).locator('.import-warning-list .import-row').count(),
+    300,
+    'listed warnings',
+  );
+  checkEqual(
+    (await dialog(page).locator('.import-warning-list .import-row').first().innerText()).split(
+      '\n',
+    ),
     ['Noisy', 'Skipped an element that is not an object'],
     'a warning shows its location and message',
   );
@@ -154,7 +185,12 @@ test('import: the warnings toggle counts listed and left-out warnings (3 + 120 =
         environments: [],
         skipped: [],
         unsupported: [
-          { feature: 'Pre-request scripts', count: 4, note: 'Kept with the request.', examples: ['A › B', 'A › C'] },
+          {
+            feature: 'Pre-request scripts',
+            count: 4,
+            note: 'Kept with the request.',
+            examples: ['A › B', 'A › C'],
+          },
         ],
         warnings: [
           { source: 'a.json', location: 'Shop › One', message: 'first' },
@@ -177,7 +213,9 @@ test('import: the warnings toggle counts listed and left-out warnings (3 + 120 =
     ['Shop › One', 'a.json', 'Shop'],
     'a warning without a location shows its file',
   );
-  const unsupported = dialog(page).locator('.import-section', { hasText: 'Kept, but not supported yet' });
+  const unsupported = dialog(page).locator('.import-section', {
+    hasText: 'Kept, but not supported yet',
+  });
   checkEqual(
     (await unsupported.locator('.import-row').innerText()).split('\n'),
     ['Pre-request scripts', '× 4', 'Kept with the request.', 'e.g. A › B; A › C'],
@@ -195,9 +233,16 @@ test('import: a bad file (not JSON, an unknown format, a damaged ZIP) gives the 
     const page = await t.openApp();
     const cases = [
       [files.write('notes.txt', 'just some notes'), 'notes.txt', 'Not a JSON or ZIP file'],
-      [files.write('hello.json', { hello: 1 }), 'hello.json', 'Not a Postman collection or environment'],
       [
-        files.write('export.zip', Buffer.concat([Buffer.from([0x50, 0x4b, 0x03, 0x04]), Buffer.alloc(64, 7)])),
+        files.write('hello.json', { hello: 1 }),
+        'hello.json',
+        'Not a Postman collection or environment',
+      ],
+      [
+        files.write(
+          'export.zip',
+          Buffer.concat([Buffer.from([0x50, 0x4b, 0x03, 0x04]), Buffer.alloc(64, 7)]),
+        ),
         'export.zip',
         'Cannot open the ZIP archive: ',
       ],
@@ -212,14 +257,24 @@ test('import: a bad file (not JSON, an unknown format, a damaged ZIP) gives the 
       checkEqual(name, source, 'skipped source');
       check(why.startsWith(reason), `reason for ${source}: ${why}`);
       check(
-        await dialog(page).getByText('Nothing was imported. See the skipped files below.').isVisible(),
+        await dialog(page)
+          .getByText('Nothing was imported. See the skipped files below.')
+          .isVisible(),
         `the nothing-imported warning for ${source}`,
       );
-      checkEqual(await tiles(page), ['0 collections', '0 requests', '0 folders', '0 environments'], 'tiles');
+      checkEqual(
+        await tiles(page),
+        ['0 collections', '0 requests', '0 folders', '0 environments'],
+        'tiles',
+      );
       await dialog(page).getByRole('button', { name: 'Import more' }).click();
     }
     const ws = await t.server.ipc('load_workspace');
-    checkEqual([ws.collections.length, ws.environments.filter((e) => !e.isGlobal).length], [0, 0], 'stored nothing');
+    checkEqual(
+      [ws.collections.length, ws.environments.filter((e) => !e.isGlobal).length],
+      [0, 0],
+      'stored nothing',
+    );
   } finally {
     files.remove();
   }
@@ -231,21 +286,32 @@ test('import: a failed run shows its error, cannot be closed while running, and 
   const held = new Promise((resolve) => (release = resolve));
   await page.route('**/ipc/import_text', async (route) => {
     await held;
-    await route.fulfill({ status: 500, contentType: 'application/json', body: JSON.stringify('Database lock is poisoned') });
+    await route.fulfill({
+      status: 500,
+      contentType: 'application/json',
+      body: JSON.stringify('Database lock is poisoned'),
+    });
   });
   await openImport(page);
   await dialog(page).getByRole('button', { name: 'Paste JSON' }).click();
   await dialog(page).getByLabel('Paste JSON').fill('{"info": {}}');
   await dialog(page).getByRole('button', { name: 'Import the pasted JSON' }).click();
   await dialog(page).getByText('Importing…').waitFor();
-  check(!(await dialog(page).getByRole('button', { name: 'Close' }).isVisible()), 'no close button while running');
+  check(
+    !(await dialog(page).getByRole('button', { name: 'Close' }).isVisible()),
+    'no close button while running',
+  );
   await page.keyboard.press('Escape');
   await page.mouse.click(5, 5);
   check(await dialog(page).isVisible(), 'Escape and a press outside leave a running import open');
   release();
   await dialog(page).getByText('The import failed: Database lock is poisoned').waitFor();
   await dialog(page).getByRole('button', { name: 'Try again' }).click();
-  checkEqual(await dialog(page).getByLabel('Paste JSON').inputValue(), '{"info": {}}', 'the pasted text is kept');
+  checkEqual(
+    await dialog(page).getByLabel('Paste JSON').inputValue(),
+    '{"info": {}}',
+    'the pasted text is kept',
+  );
   await page.keyboard.press('Escape');
   await dialog(page).waitFor({ state: 'detached' });
 });
@@ -257,21 +323,38 @@ test('import: dropping files on the window opens the dialog and imports them at 
     const a = files.write('a.json', collectionDoc('Dropped A', [['One', 'http://127.0.0.1:9/a']]));
     const b = files.write('b.json', environmentDoc('Dropped env', { k: 'v' }));
     // The back end's drop events, as the desktop window sends them.
-    await page.evaluate((paths) => {
-      const bridge = window.__QUENDERBY__;
-      bridge._emit('file-drop', { type: 'over', paths });
-    }, [a, b]);
+    await page.evaluate(
+      (paths) => {
+        const bridge = window.__QUENDERBY__;
+        bridge._emit('file-drop', { type: 'over', paths });
+      },
+      [a, b],
+    );
     await page.getByText('Drop to import into Quenderby').waitFor();
-    await page.evaluate((paths) => window.__QUENDERBY__._emit('file-drop', { type: 'drop', paths }), [a, b]);
+    await page.evaluate(
+      (paths) => window.__QUENDERBY__._emit('file-drop', { type: 'drop', paths }),
+      [a, b],
+    );
     await dialog(page).locator('.import-report').waitFor();
-    check(!(await page.getByText('Drop to import into Quenderby').isVisible()), 'the drop overlay is gone');
-    checkEqual(await tiles(page), ['1 collection', '1 request', '1 folder', '1 environment'], 'tiles');
+    check(
+      !(await page.getByText('Drop to import into Quenderby').isVisible()),
+      'the drop overlay is gone',
+    );
+    checkEqual(
+      await tiles(page),
+      ['1 collection', '1 request', '1 folder', '1 environment'],
+      'tiles',
+    );
     const ws = await waitUntil(async () => {
       const w = await t.server.ipc('load_workspace');
       return w.collections.length === 1 && w;
     }, 'the dropped collection stored');
     checkEqual(ws.collections[0].name, 'Dropped A', 'stored name');
-    checkEqual(await section(page), 'collections', 'a collection with an environment shows the collections');
+    checkEqual(
+      await section(page),
+      'collections',
+      'a collection with an environment shows the collections',
+    );
   } finally {
     files.remove();
   }
@@ -281,8 +364,14 @@ test('import: files dropped while an import runs are imported once it ends', asy
   const files = scratch();
   try {
     const page = await t.openApp();
-    const first = files.write('first.json', collectionDoc('First drop', [['One', 'http://127.0.0.1:9/a']]));
-    const second = files.write('second.json', collectionDoc('Second drop', [['Two', 'http://127.0.0.1:9/b']]));
+    const first = files.write(
+      'first.json',
+      collectionDoc('First drop', [['One', 'http://127.0.0.1:9/a']]),
+    );
+    const second = files.write(
+      'second.json',
+      collectionDoc('Second drop', [['Two', 'http://127.0.0.1:9/b']]),
+    );
     let release;
     const held = new Promise((resolve) => (release = resolve));
     let calls = 0;
@@ -292,7 +381,11 @@ test('import: files dropped while an import runs are imported once it ends', asy
       if (calls === 1) await held;
       await route.continue();
     });
-    const drop = (paths) => page.evaluate((p) => window.__QUENDERBY__._emit('file-drop', { type: 'drop', paths: p }), paths);
+    const drop = (paths) =>
+      page.evaluate(
+        (p) => window.__QUENDERBY__._emit('file-drop', { type: 'drop', paths: p }),
+        paths,
+      );
     await drop([first]);
     await dialog(page).getByText('Importing…').waitFor();
     await drop([second]);

@@ -8,13 +8,16 @@ import { writeExport } from './journeyData.mjs';
 import { check, checkEqual, test, waitUntil } from './harness.mjs';
 
 const dialog = (page) => page.getByRole('dialog', { name: 'Import from Postman' });
-const row = (page, name) => page.locator('.tree-row', { has: page.locator(`.tree-name[title="${name}"]`) });
+const row = (page, name) =>
+  page.locator('.tree-row', { has: page.locator(`.tree-name[title="${name}"]`) });
 const urlText = (page) => page.locator('[aria-label="Request URL"]').first().innerText();
 
 async function openPage(t, server) {
   const page = await t.newPage();
   await page.goto(server.url);
-  await page.waitForFunction(() => window.__qd?.stores.tabs.getState().restored, null, { timeout: 60_000 });
+  await page.waitForFunction(() => window.__qd?.stores.tabs.getState().restored, null, {
+    timeout: 60_000,
+  });
   return page;
 }
 
@@ -49,7 +52,10 @@ test('journey: import, pick the environment, send, read, save, restart, find aga
     const lines = await page.locator('.resp-text .cm-line').allTextContents();
     check(lines.length > 5, `the body is pretty-printed over lines: ${lines.length}`);
     check(lines.includes('  "path": "/echo/people",'), `the path line: ${lines.slice(0, 4)}`);
-    check(lines.some((l) => l.trim() === '"q": "ada"'), 'the collection variable was filled in');
+    check(
+      lines.some((l) => l.trim() === '"q": "ada"'),
+      'the collection variable was filled in',
+    );
 
     // Change the URL and save.
     await page.locator('[aria-label="Request URL"]').first().click();
@@ -75,14 +81,22 @@ test('journey: import, pick the environment, send, read, save, restart, find aga
     await again.locator('.env-selector-name', { hasText: 'Local' }).waitFor();
     // Close what the restart restored, so the palette is what opens the request.
     await again.evaluate(async () => {
-      for (const tab of window.__qd.stores.tabs.getState().tabs) await window.__qd.tabs.closeTab(tab.id);
+      for (const tab of window.__qd.stores.tabs.getState().tabs)
+        await window.__qd.tabs.closeTab(tab.id);
     });
     await again.getByRole('button', { name: /Search requests/ }).click();
     await again.getByRole('combobox', { name: 'Search' }).fill('find pers');
     await again.locator('.palette-row').first().getByText('Find person').waitFor();
     await again.keyboard.press('Enter');
-    await waitUntil(async () => (await urlText(again)).includes('&page=2'), 'the saved URL in the opened tab');
-    checkEqual((await urlText(again)).trim(), '{{baseUrl}}/echo/people?q={{term}}&page=2', 'the URL as saved');
+    await waitUntil(
+      async () => (await urlText(again)).includes('&page=2'),
+      'the saved URL in the opened tab',
+    );
+    checkEqual(
+      (await urlText(again)).trim(),
+      '{{baseUrl}}/echo/people?q={{term}}&page=2',
+      'the URL as saved',
+    );
 
     // The send is in history: in the sidebar's section and in the store behind it.
     await again.getByRole('tab', { name: 'History' }).click();

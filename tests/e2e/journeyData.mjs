@@ -14,8 +14,19 @@ export function writeExport(dir, baseUrl) {
         schema: 'https://schema.getpostman.com/json/collection/v2.1.0/collection.json',
       },
       item: [
-        { name: 'Find person', request: { method: 'GET', url: '{{baseUrl}}/echo/people?q={{term}}' } },
-        { name: 'Admin', item: [{ name: 'Drop person', request: { method: 'DELETE', url: '{{baseUrl}}/echo/people/1' } }] },
+        {
+          name: 'Find person',
+          request: { method: 'GET', url: '{{baseUrl}}/echo/people?q={{term}}' },
+        },
+        {
+          name: 'Admin',
+          item: [
+            {
+              name: 'Drop person',
+              request: { method: 'DELETE', url: '{{baseUrl}}/echo/people/1' },
+            },
+          ],
+        },
       ],
       variable: [{ key: 'term', value: 'ada' }],
     }),
@@ -29,4 +40,3 @@ export function writeExport(dir, baseUrl) {
     }),
   );
 }
-

@@ -1,20 +1,20 @@
 // The response pane: bodies of every size and kind, the body cache, cookies, errors and
 // responses read back from history. Requests go only to the loopback test server.
-import { resolve } from "node:path";
-import { rmSync } from "node:fs";
-import { check, checkEqual, test, waitUntil } from "./harness.mjs";
-import { startHttpServer } from "./httpServer.mjs";
-import { startServer } from "./server.mjs";
-import { shoot } from "./shoot.mjs";
+import { resolve } from 'node:path';
+import { rmSync } from 'node:fs';
+import { check, checkEqual, test, waitUntil } from './harness.mjs';
+import { startHttpServer } from './httpServer.mjs';
+import { startServer } from './server.mjs';
+import { shoot } from './shoot.mjs';
 
 const MiB = 1024 * 1024;
 
 /** Counts the page's response_body calls, with the arguments each carried. */
 function watchBodyCalls(page) {
   const calls = [];
-  page.on("request", (request) => {
-    if (request.url().endsWith("/ipc/response_body")) {
-      calls.push(JSON.parse(request.postData() ?? "{}"));
+  page.on('request', (request) => {
+    if (request.url().endsWith('/ipc/response_body')) {
+      calls.push(JSON.parse(request.postData() ?? '{}'));
     }
   });
   return calls;
@@ -22,28 +22,24 @@ function watchBodyCalls(page) {
 
 async function open(t, page = t.page) {
   await t.openApp(page);
-  await page.waitForFunction(
-    () => window.__qd?.stores.tabs.getState().restored,
-    null,
-    {
-      timeout: 30_000,
-    },
-  );
+  await page.waitForFunction(() => window.__qd?.stores.tabs.getState().restored, null, {
+    timeout: 30_000,
+  });
   return page;
 }
 
 /** A new request tab sending to `url`; resolves once the pane has left the loading state. */
 async function send(page, url) {
-  await page.locator(".tab-new").click();
+  await page.locator('.tab-new').click();
   const field = page.locator('[aria-label="Request URL"]').first();
   await field.click();
   await page.keyboard.type(url);
-  await page.getByRole("button", { name: "Send", exact: true }).click();
+  await page.getByRole('button', { name: 'Send', exact: true }).click();
   await page.waitForFunction(
     () => {
       const s = window.__qd.stores.tabs.getState();
       const r = s.responses[s.activeId];
-      return r && r.status !== "loading";
+      return r && r.status !== 'loading';
     },
     null,
     { timeout: 60_000 },
@@ -51,209 +47,157 @@ async function send(page, url) {
 }
 
 /** Lines the body editor has drawn (it draws only what is in view). */
-const lineCount = (page) => page.locator(".resp-text .cm-line").count();
+const lineCount = (page) => page.locator('.resp-text .cm-line').count();
 
-test("response: a 204 shows that there is no body, without asking for one", async (t) => {
+test('response: a 204 shows that there is no body, without asking for one', async (t) => {
   const http = await startHttpServer();
   try {
     const page = await open(t);
     const calls = watchBodyCalls(page);
     await send(page, `${http.url}/no-content`);
-    await page.locator(".status-pill", { hasText: "204" }).waitFor();
-    await page.getByText("The response has no body.").waitFor();
-    checkEqual(calls.length, 0, "response_body calls");
-    checkEqual(t.errors(page), [], "console errors");
+    await page.locator('.status-pill', { hasText: '204' }).waitFor();
+    await page.getByText('The response has no body.').waitFor();
+    checkEqual(calls.length, 0, 'response_body calls');
+    checkEqual(t.errors(page), [], 'console errors');
   } finally {
     await http.close();
   }
 });
 
-test("response: a 60 MB text body shows its first 40 MiB under a banner; only that much crosses", async (t) => {
+test('response: a 60 MB text body shows its first 40 MiB under a banner; only that much crosses', async (t) => {
   const http = await startHttpServer();
   try {
     const page = await open(t);
     const calls = watchBodyCalls(page);
     await send(page, `${http.url}/bytes/${60 * 1000 * 1000}?type=text`);
     await page
-      .getByText(
-        "Showing the first 40.0 MB of 57.2 MB. Save the body to see all of it.",
-      )
+      .getByText('Showing the first 40.0 MB of 57.2 MB. Save the body to see all of it.')
       .waitFor({
         timeout: 60_000,
       });
-    checkEqual(calls.length, 1, "one body fetch");
-    checkEqual(
-      calls[0].limit,
-      40 * MiB + 1,
-      "the fetch asks for the text limit and one byte",
-    );
+    checkEqual(calls.length, 1, 'one body fetch');
+    checkEqual(calls[0].limit, 40 * MiB + 1, 'the fetch asks for the text limit and one byte');
   } finally {
     await http.close();
   }
 });
 
-test("response: a 5 MB JSON body is plain text under the large-response banner, without folding", async (t) => {
+test('response: a 5 MB JSON body is plain text under the large-response banner, without folding', async (t) => {
   const http = await startHttpServer();
   try {
     const page = await open(t);
     await send(page, `${http.url}/bytes/${5 * MiB}?type=json`);
     await page
-      .getByText(
-        "Large response (5.00 MB): syntax highlighting is off to keep things fast.",
-      )
+      .getByText('Large response (5.00 MB): syntax highlighting is off to keep things fast.')
       .waitFor({ timeout: 60_000 });
-    await page.locator(".resp-text .cm-content").waitFor();
-    checkEqual(
-      await page.locator(".resp-text .cm-foldGutter").count(),
-      0,
-      "fold gutters",
-    );
+    await page.locator('.resp-text .cm-content').waitFor();
+    checkEqual(await page.locator('.resp-text .cm-foldGutter').count(), 0, 'fold gutters');
   } finally {
     await http.close();
   }
 });
 
-test("response: Pretty and Raw fetch each form once; switching back uses the cache", async (t) => {
+test('response: Pretty and Raw fetch each form once; switching back uses the cache', async (t) => {
   const http = await startHttpServer();
   try {
     const page = await open(t);
     const calls = watchBodyCalls(page);
     await send(page, `${http.url}/echo?x=1`);
-    await page.locator(".resp-text .cm-content").waitFor();
+    await page.locator('.resp-text .cm-content').waitFor();
     await page.waitForFunction(() =>
-      document
-        .querySelector(".resp-text .cm-content")
-        ?.textContent.includes('"method"'),
+      document.querySelector('.resp-text .cm-content')?.textContent.includes('"method"'),
     );
-    check((await lineCount(page)) > 1, "the pretty form spans lines");
-    await page.getByRole("radio", { name: "Raw" }).click();
-    await page.waitForFunction(
-      () => document.querySelectorAll(".resp-text .cm-line").length === 1,
-    );
-    await page.getByRole("radio", { name: "Pretty" }).click();
-    await page.getByRole("radio", { name: "Raw" }).click();
-    await page.getByRole("radio", { name: "Pretty" }).click();
-    await page.waitForFunction(
-      () => document.querySelectorAll(".resp-text .cm-line").length > 1,
-    );
+    check((await lineCount(page)) > 1, 'the pretty form spans lines');
+    await page.getByRole('radio', { name: 'Raw' }).click();
+    await page.waitForFunction(() => document.querySelectorAll('.resp-text .cm-line').length === 1);
+    await page.getByRole('radio', { name: 'Pretty' }).click();
+    await page.getByRole('radio', { name: 'Raw' }).click();
+    await page.getByRole('radio', { name: 'Pretty' }).click();
+    await page.waitForFunction(() => document.querySelectorAll('.resp-text .cm-line').length > 1);
     checkEqual(
       calls.map((c) => c.pretty),
       [true, false],
-      "response_body calls (pretty flag)",
+      'response_body calls (pretty flag)',
     );
-    await shoot(page, "response-body");
+    await shoot(page, 'response-body');
   } finally {
     await http.close();
   }
 });
 
-test("response: cookies of a response: deleted, session and a dotted mixed-case domain", async (t) => {
+test('response: cookies of a response: deleted, session and a dotted mixed-case domain', async (t) => {
   const http = await startHttpServer();
   try {
     const page = await open(t);
-    const headers = [
-      "gone=1; Max-Age=0",
-      "plain=2",
-      "wide=3; Domain=.Example.Test; Path=/x",
-    ];
+    const headers = ['gone=1; Max-Age=0', 'plain=2', 'wide=3; Domain=.Example.Test; Path=/x'];
     await send(
       page,
-      `${http.url}/set-cookie?${headers.map((h) => `h=${encodeURIComponent(h)}`).join("&")}`,
+      `${http.url}/set-cookie?${headers.map((h) => `h=${encodeURIComponent(h)}`).join('&')}`,
     );
-    const tab = page
-      .locator(".resp .subtabs")
-      .getByRole("tab", { name: /Cookies/ });
+    const tab = page.locator('.resp .subtabs').getByRole('tab', { name: /Cookies/ });
     await tab.click();
-    const rows = page.locator(".resp-table tbody tr");
+    const rows = page.locator('.resp-table tbody tr');
     await rows.nth(2).waitFor();
     const cells = await rows.evaluateAll((trs) =>
-      trs.map((tr) =>
-        [...tr.querySelectorAll("td")].map((td) => td.textContent),
-      ),
+      trs.map((tr) => [...tr.querySelectorAll('td')].map((td) => td.textContent)),
     );
     checkEqual(
-      cells.map(([name, , domain, path, expires]) => [
-        name,
-        domain,
-        path,
-        expires,
-      ]),
+      cells.map(([name, , domain, path, expires]) => [name, domain, path, expires]),
       [
-        ["gone", "127.0.0.1", "/", "Deleted"],
-        ["plain", "127.0.0.1", "/", "Session"],
-        ["wide", "example.test", "/x", "Session"],
+        ['gone', '127.0.0.1', '/', 'Deleted'],
+        ['plain', '127.0.0.1', '/', 'Session'],
+        ['wide', 'example.test', '/x', 'Session'],
       ],
-      "cookie rows",
+      'cookie rows',
     );
-    checkEqual(
-      await tab.locator(".subtab-badge").textContent(),
-      "3",
-      "cookies badge",
-    );
-    await shoot(page, "response-cookies");
+    checkEqual(await tab.locator('.subtab-badge').textContent(), '3', 'cookies badge');
+    await shoot(page, 'response-cookies');
     await page
-      .locator(".resp .subtabs")
-      .getByRole("tab", { name: /Headers/ })
+      .locator('.resp .subtabs')
+      .getByRole('tab', { name: /Headers/ })
       .click();
-    await shoot(page, "response-headers");
+    await shoot(page, 'response-headers');
     await page
-      .locator(".resp .subtabs")
-      .getByRole("tab", { name: /Timeline/ })
+      .locator('.resp .subtabs')
+      .getByRole('tab', { name: /Timeline/ })
       .click();
-    await page.getByText("Connection log").waitFor();
-    await shoot(page, "response-timeline");
+    await page.getByText('Connection log').waitFor();
+    await shoot(page, 'response-timeline');
   } finally {
     await http.close();
   }
 });
 
-test("response: a timeout shows its card with the hint and the partial log; a cancel the quiet card", async (t) => {
+test('response: a timeout shows its card with the hint and the partial log; a cancel the quiet card', async (t) => {
   const http = await startHttpServer();
   try {
     const page = await open(t);
-    await page.evaluate(() =>
-      window.__qd.stores.settings.getState().update({ timeoutMs: 400 }),
-    );
+    await page.evaluate(() => window.__qd.stores.settings.getState().update({ timeoutMs: 400 }));
     await send(page, `${http.url}/delay/5000`);
-    await page.getByText("The request timed out").waitFor();
+    await page.getByText('The request timed out').waitFor();
     await page
-      .getByText(
-        "Increase the timeout in Settings, or check that the server answers.",
-      )
+      .getByText('Increase the timeout in Settings, or check that the server answers.')
       .waitFor();
-    const log = await page.locator(".conn-log").textContent();
-    check(
-      log.includes("> GET /delay/5000"),
-      `the log shows the request line: ${log}`,
-    );
-    await shoot(page, "response-error-timeout");
+    const log = await page.locator('.conn-log').textContent();
+    check(log.includes('> GET /delay/5000'), `the log shows the request line: ${log}`);
+    await shoot(page, 'response-error-timeout');
 
-    await page.evaluate(() =>
-      window.__qd.stores.settings.getState().update({ timeoutMs: 0 }),
-    );
-    await page.locator(".tab-new").click();
+    await page.evaluate(() => window.__qd.stores.settings.getState().update({ timeoutMs: 0 }));
+    await page.locator('.tab-new').click();
     await page.locator('[aria-label="Request URL"]').first().click();
     await page.keyboard.type(`${http.url}/delay/20000`);
-    await page.getByRole("button", { name: "Send", exact: true }).click();
-    await page
-      .locator(".resp-loading")
-      .getByRole("button", { name: "Cancel" })
-      .click();
-    await page
-      .locator(".error-card-title", { hasText: "Request cancelled" })
-      .waitFor();
-    await page.locator(".status-pill", { hasText: "Cancelled" }).waitFor();
-    check(
-      await page.locator(".error-card.is-quiet").isVisible(),
-      "the cancelled card is quiet",
-    );
-    await shoot(page, "response-error-cancelled");
+    await page.getByRole('button', { name: 'Send', exact: true }).click();
+    await page.locator('.resp-loading').getByRole('button', { name: 'Cancel' }).click();
+    await page.locator('.error-card-title', { hasText: 'Request cancelled' }).waitFor();
+    await page.locator('.status-pill', { hasText: 'Cancelled' }).waitFor();
+    check(await page.locator('.error-card.is-quiet').isVisible(), 'the cancelled card is quiet');
+    await shoot(page, 'response-error-cancelled');
   } finally {
     await http.close();
   }
 });
 
-test("response: after a restart a tab shows its last response from history; a large body was not kept", async (t) => {
+test('response: after a restart a tab shows its last response from history; a large body was not kept', async (t) => {
   const http = await startHttpServer();
   const binary = resolve(process.argv[2]);
   let second = null;
@@ -263,14 +207,13 @@ test("response: after a restart a tab shows its last response from history; a la
     await send(page, `${http.url}/bytes/${3 * MiB}?type=text`);
     // Polled from here: the page's own store may not have written the ids yet.
     await waitUntil(async () => {
-      const text = await t.server.ipc("kv_get", { key: "tabs" });
+      const text = await t.server.ipc('kv_get', { key: 'tabs' });
       if (!text) return false;
       const stored = JSON.parse(text);
       return (
-        stored.tabs.length === 2 &&
-        stored.tabs.every((x) => typeof x.lastHistoryId === "number")
+        stored.tabs.length === 2 && stored.tabs.every((x) => typeof x.lastHistoryId === 'number')
       );
-    }, "both history ids stored");
+    }, 'both history ids stored');
     await page.close();
     const dataDir = t.server.dataDir;
     await t.server.stop({ keepData: true });
@@ -279,26 +222,20 @@ test("response: after a restart a tab shows its last response from history; a la
     });
     const again = await t.newPage();
     await again.goto(second.url);
-    await again.waitForFunction(
-      () => window.__qd?.stores.tabs.getState().restored,
-      null,
-      {
-        timeout: 30_000,
-      },
-    );
+    await again.waitForFunction(() => window.__qd?.stores.tabs.getState().restored, null, {
+      timeout: 30_000,
+    });
     // The active tab is the large one: history kept its response but not its body.
-    await again.locator(".history-badge", { hasText: "history" }).waitFor();
+    await again.locator('.history-badge', { hasText: 'history' }).waitFor();
     await again
       .getByText(
-        "The body is not available: it was not kept in history (only bodies up to 2 MB are).",
+        'The body is not available: it was not kept in history (only bodies up to 2 MB are).',
       )
       .waitFor();
-    await again.locator(".tab").first().click();
-    await again.locator(".history-badge").waitFor();
+    await again.locator('.tab').first().click();
+    await again.locator('.history-badge').waitFor();
     await again.waitForFunction(() =>
-      document
-        .querySelector(".resp-text .cm-content")
-        ?.textContent.includes("kept"),
+      document.querySelector('.resp-text .cm-content')?.textContent.includes('kept'),
     );
     rmSync(dataDir, { recursive: true, force: true });
   } finally {

@@ -1,43 +1,43 @@
 // Request tabs: opening, editing the URL and its parameters, saving, closing, sending, surviving
 // deletions and restarts. Requests go only to a recorder server on 127.0.0.1 started here.
-import { rmSync } from "node:fs";
-import { resolve } from "node:path";
-import { check, checkEqual, test } from "./harness.mjs";
-import { startRecorder } from "./recorder.mjs";
-import { startServer } from "./server.mjs";
+import { rmSync } from 'node:fs';
+import { resolve } from 'node:path';
+import { check, checkEqual, test } from './harness.mjs';
+import { startRecorder } from './recorder.mjs';
+import { startServer } from './server.mjs';
 
 // ---------------------------------------------------------------- page helpers
 
 /** A collection "Shop" with a folder "Users" holding three requests, and "Orders" at the top. */
 async function seed(server, base) {
-  const c = await server.ipc("create_collection", { name: "Shop", data: null });
-  const folder = await server.ipc("create_folder", {
+  const c = await server.ipc('create_collection', { name: 'Shop', data: null });
+  const folder = await server.ipc('create_folder', {
     collectionId: c.id,
     parentId: null,
-    name: "Users",
+    name: 'Users',
   });
   const doc = (method, url) => ({ method, url });
   const ids = {};
   for (const [name, url] of [
-    ["List users", `${base}/users`],
-    ["Get user", `${base}/users/1`],
-    ["Find user", `${base}/users?q=ada`],
+    ['List users', `${base}/users`],
+    ['Get user', `${base}/users/1`],
+    ['Find user', `${base}/users?q=ada`],
   ]) {
     ids[name] = (
-      await server.ipc("create_request", {
+      await server.ipc('create_request', {
         collectionId: c.id,
         parentId: folder.id,
         name,
-        data: doc("GET", url),
+        data: doc('GET', url),
       })
     ).id;
   }
   ids.Orders = (
-    await server.ipc("create_request", {
+    await server.ipc('create_request', {
       collectionId: c.id,
       parentId: null,
-      name: "Orders",
-      data: doc("POST", `${base}/orders`),
+      name: 'Orders',
+      data: doc('POST', `${base}/orders`),
     })
   ).id;
   return { collectionId: c.id, folderId: folder.id, ids };
@@ -87,9 +87,7 @@ async function until(page, fn, arg, what) {
     if (fn(snapshot, arg)) return snapshot;
     await new Promise((r) => setTimeout(r, 50));
   }
-  throw new Error(
-    `timed out waiting for ${what}; tabs: ${JSON.stringify(await state(page))}`,
-  );
+  throw new Error(`timed out waiting for ${what}; tabs: ${JSON.stringify(await state(page))}`);
 }
 
 /** Polls the stored "tabs" value through the back end until `ok(text)` holds. */
@@ -97,13 +95,11 @@ async function storedTabs(server, ok, what) {
   const deadline = Date.now() + 15_000;
   let text = null;
   while (Date.now() < deadline) {
-    text = await server.ipc("kv_get", { key: "tabs" });
+    text = await server.ipc('kv_get', { key: 'tabs' });
     if (text && ok(text)) return text;
     await new Promise((r) => setTimeout(r, 100));
   }
-  throw new Error(
-    `timed out waiting for ${what}; stored: ${String(text).slice(0, 400)}`,
-  );
+  throw new Error(`timed out waiting for ${what}; stored: ${String(text).slice(0, 400)}`);
 }
 
 const call = (page, name, ...args) =>
@@ -124,160 +120,151 @@ const urlField = (page) => page.locator('[aria-label="Request URL"]').first();
 async function typeIntoUrl(page, text) {
   const field = urlField(page);
   await field.click();
-  await page.keyboard.press("End");
+  await page.keyboard.press('End');
   await page.keyboard.type(text);
 }
 
 async function replaceUrl(page, text) {
   const field = urlField(page);
   await field.click();
-  await page.keyboard.press("ControlOrMeta+A");
+  await page.keyboard.press('ControlOrMeta+A');
   await page.keyboard.type(text);
 }
 
 // ---------------------------------------------------------------- journeys
 
-test("tabs: single clicks leave one preview tab; an edited preview stays open", async (t) => {
+test('tabs: single clicks leave one preview tab; an edited preview stays open', async (t) => {
   const rec = await startRecorder();
   try {
     const { ids } = await seed(t.server, rec.url);
     const page = await open(t);
-    for (const name of ["List users", "Get user", "Find user"]) {
-      await call(page, "openRequest", ids[name], true);
+    for (const name of ['List users', 'Get user', 'Find user']) {
+      await call(page, 'openRequest', ids[name], true);
     }
-    await until(
-      page,
-      (s) => s.tabs.length === 1 && !s.tabs[0].loading,
-      null,
-      "one tab",
-    );
+    await until(page, (s) => s.tabs.length === 1 && !s.tabs[0].loading, null, 'one tab');
     let s = await state(page);
     checkEqual(
       s.tabs.map((x) => [x.name, x.preview]),
-      [["Find user", true]],
-      "tabs after three single clicks",
+      [['Find user', true]],
+      'tabs after three single clicks',
     );
-    check(
-      (await page.locator(".tab.is-preview").count()) === 1,
-      "the preview tab is marked",
-    );
+    check((await page.locator('.tab.is-preview').count()) === 1, 'the preview tab is marked');
 
     // The second request edited before the third click stays, now permanent.
-    await call(page, "openRequest", ids["Get user"], true);
+    await call(page, 'openRequest', ids['Get user'], true);
     await until(
       page,
-      (s) => s.tabs.some((x) => x.name === "Get user" && !x.loading),
+      (s) => s.tabs.some((x) => x.name === 'Get user' && !x.loading),
       null,
-      "Get user",
+      'Get user',
     );
-    await typeIntoUrl(page, "/posts");
-    await call(page, "openRequest", ids["List users"], true);
+    await typeIntoUrl(page, '/posts');
+    await call(page, 'openRequest', ids['List users'], true);
     await until(
       page,
       (s) => s.tabs.length === 2 && s.tabs.every((x) => !x.loading),
       null,
-      "two tabs",
+      'two tabs',
     );
     s = await state(page);
     checkEqual(
       s.tabs.map((x) => [x.name, x.preview, x.url]),
       [
-        ["Get user", false, `${rec.url}/users/1/posts`],
-        ["List users", true, `${rec.url}/users`],
+        ['Get user', false, `${rec.url}/users/1/posts`],
+        ['List users', true, `${rec.url}/users`],
       ],
-      "tabs after editing the second",
+      'tabs after editing the second',
     );
-    checkEqual(t.errors(page), [], "page errors");
+    checkEqual(t.errors(page), [], 'page errors');
   } finally {
     await rec.close();
   }
 });
 
-test("tabs: the URL query and the Params rows follow each other", async (t) => {
+test('tabs: the URL query and the Params rows follow each other', async (t) => {
   const page = await open(t);
-  await page.locator(".tab-new").click();
-  await until(page, (s) => s.tabs.length === 1, null, "a new tab");
-  await typeIntoUrl(page, "http://127.0.0.1:9/items?a=1&b");
+  await page.locator('.tab-new').click();
+  await until(page, (s) => s.tabs.length === 1, null, 'a new tab');
+  await typeIntoUrl(page, 'http://127.0.0.1:9/items?a=1&b');
   let tab = await activeTab(page);
   checkEqual(
     tab.params.map((r) => [r.key, r.value, r.enabled]),
     [
-      ["a", "1", true],
-      ["b", "", true],
+      ['a', '1', true],
+      ['b', '', true],
     ],
-    "rows from the URL",
+    'rows from the URL',
   );
-  await page.getByRole("tab", { name: /^Params/ }).click();
+  await page.getByRole('tab', { name: /^Params/ }).click();
   const panel = page.locator('.request-panels [role="tabpanel"]');
-  await panel.getByRole("checkbox", { name: "Enabled" }).first().uncheck();
+  await panel.getByRole('checkbox', { name: 'Enabled' }).first().uncheck();
   tab = await activeTab(page);
-  checkEqual(tab.url, "http://127.0.0.1:9/items?b", "URL after disabling a");
+  checkEqual(tab.url, 'http://127.0.0.1:9/items?b', 'URL after disabling a');
   checkEqual(
     tab.params.map((r) => [r.key, r.enabled]),
     [
-      ["a", false],
-      ["b", true],
+      ['a', false],
+      ['b', true],
     ],
-    "the disabled row stays in place",
+    'the disabled row stays in place',
   );
   // Typing in the URL again keeps the disabled row where it was.
-  await typeIntoUrl(page, "&c=3");
+  await typeIntoUrl(page, '&c=3');
   tab = await activeTab(page);
   checkEqual(
     tab.params.map((r) => [r.key, r.value, r.enabled]),
     [
-      ["a", "1", false],
-      ["b", "", true],
-      ["c", "3", true],
+      ['a', '1', false],
+      ['b', '', true],
+      ['c', '3', true],
     ],
-    "rows after typing more",
+    'rows after typing more',
   );
-  checkEqual(t.errors(page), [], "page errors");
+  checkEqual(t.errors(page), [], 'page errors');
 });
 
-test("tabs: renaming a path variable keeps the value of the other one", async (t) => {
+test('tabs: renaming a path variable keeps the value of the other one', async (t) => {
   const page = await open(t);
-  await page.locator(".tab-new").click();
-  await typeIntoUrl(page, "http://127.0.0.1:9/users/:id/posts/:postId");
+  await page.locator('.tab-new').click();
+  await typeIntoUrl(page, 'http://127.0.0.1:9/users/:id/posts/:postId');
   let tab = await activeTab(page);
   checkEqual(
     tab.pathVariables.map((r) => r.key),
-    ["id", "postId"],
-    "path variables",
+    ['id', 'postId'],
+    'path variables',
   );
-  await page.getByRole("tab", { name: /^Params/ }).click();
+  await page.getByRole('tab', { name: /^Params/ }).click();
   const pathTable = page.locator('.request-panels [role="tabpanel"]');
   // The second table is the path variables; its second row is postId.
   const values = pathTable.locator('[aria-label="Value"]');
   const count = await values.count();
   await values.nth(count - 1).click();
-  await page.keyboard.type("42");
+  await page.keyboard.type('42');
   tab = await activeTab(page);
   checkEqual(
     tab.pathVariables.map((r) => [r.key, r.value]),
     [
-      ["id", ""],
-      ["postId", "42"],
+      ['id', ''],
+      ['postId', '42'],
     ],
-    "value set",
+    'value set',
   );
 
   // Edit the name in place, as a user does: after ":id", two backspaces, then the new name.
   await urlField(page).click();
-  await page.keyboard.press("End");
-  for (let i = 0; i < "/posts/:postId".length; i++)
-    await page.keyboard.press("ArrowLeft");
-  await page.keyboard.press("Backspace");
-  await page.keyboard.press("Backspace");
-  await page.keyboard.type("userId");
+  await page.keyboard.press('End');
+  for (let i = 0; i < '/posts/:postId'.length; i++) await page.keyboard.press('ArrowLeft');
+  await page.keyboard.press('Backspace');
+  await page.keyboard.press('Backspace');
+  await page.keyboard.type('userId');
   tab = await activeTab(page);
   checkEqual(
     tab.pathVariables.map((r) => [r.key, r.value]),
     [
-      ["userId", ""],
-      ["postId", "42"],
+      ['userId', ''],
+      ['postId', '42'],
     ],
-    "path variables after the rename",
+    'path variables after the rename',
   );
 });
 
@@ -286,112 +273,98 @@ test('tabs: saving "Untitled request" asks for a name and a folder, then the tab
   try {
     const { collectionId, folderId } = await seed(t.server, rec.url);
     const page = await open(t);
-    await page.locator(".tab-new").click();
+    await page.locator('.tab-new').click();
     await typeIntoUrl(page, `${rec.url}/new`);
-    await page.getByRole("button", { name: "Save to…" }).click();
-    const dialog = page.getByRole("dialog", { name: "Save request" });
+    await page.getByRole('button', { name: 'Save to…' }).click();
+    const dialog = page.getByRole('dialog', { name: 'Save request' });
     await dialog.waitFor();
-    const name = dialog.getByPlaceholder("Request name");
-    checkEqual(await name.inputValue(), "", "the name starts empty");
+    const name = dialog.getByPlaceholder('Request name');
+    checkEqual(await name.inputValue(), '', 'the name starts empty');
     check(
       await name.evaluate((el) => el === document.activeElement),
-      "the name field has the focus",
+      'the name field has the focus',
     );
-    check(
-      await dialog.getByRole("button", { name: "Save" }).isDisabled(),
-      "Save waits for a name",
-    );
-    await dialog.getByPlaceholder("Filter collections and folders").fill("use");
-    checkEqual(
-      await dialog.getByRole("option").allTextContents(),
-      ["Users"],
-      "filtered places",
-    );
-    await dialog.getByRole("option", { name: "Users" }).click();
-    await name.fill("Create user");
-    await dialog.getByRole("button", { name: "Save" }).click();
-    await dialog.waitFor({ state: "detached" });
+    check(await dialog.getByRole('button', { name: 'Save' }).isDisabled(), 'Save waits for a name');
+    await dialog.getByPlaceholder('Filter collections and folders').fill('use');
+    checkEqual(await dialog.getByRole('option').allTextContents(), ['Users'], 'filtered places');
+    await dialog.getByRole('option', { name: 'Users' }).click();
+    await name.fill('Create user');
+    await dialog.getByRole('button', { name: 'Save' }).click();
+    await dialog.waitFor({ state: 'detached' });
     const tab = await activeTab(page);
     checkEqual(
       [tab.name, tab.collectionId, tab.parentId, tab.itemId !== null],
-      ["Create user", collectionId, folderId, true],
-      "the tab after saving",
+      ['Create user', collectionId, folderId, true],
+      'the tab after saving',
     );
-    const ws = await t.server.ipc("load_workspace");
+    const ws = await t.server.ipc('load_workspace');
     const saved = ws.items.find((i) => i.id === tab.itemId);
     checkEqual(
       [saved?.name, saved?.parentId, saved?.url],
-      ["Create user", folderId, `${rec.url}/new`],
-      "stored request",
+      ['Create user', folderId, `${rec.url}/new`],
+      'stored request',
     );
     check(
-      (await page
-        .getByRole("button", { name: "Save", exact: true })
-        .count()) === 1,
-      "the head now offers Save",
+      (await page.getByRole('button', { name: 'Save', exact: true }).count()) === 1,
+      'the head now offers Save',
     );
   } finally {
     await rec.close();
   }
 });
 
-test("tabs: closing a changed tab: Cancel keeps it, Don’t save drops it", async (t) => {
+test('tabs: closing a changed tab: Cancel keeps it, Don’t save drops it', async (t) => {
   const rec = await startRecorder();
   try {
     const { ids } = await seed(t.server, rec.url);
     const page = await open(t);
-    await call(page, "openRequest", ids.Orders, false);
-    await until(
-      page,
-      (s) => s.tabs.length === 1 && !s.tabs[0].loading,
-      null,
-      "Orders open",
-    );
-    await typeIntoUrl(page, "/42");
-    await page.getByRole("button", { name: "Close tab" }).click();
-    const ask = page.getByRole("alertdialog");
+    await call(page, 'openRequest', ids.Orders, false);
+    await until(page, (s) => s.tabs.length === 1 && !s.tabs[0].loading, null, 'Orders open');
+    await typeIntoUrl(page, '/42');
+    await page.getByRole('button', { name: 'Close tab' }).click();
+    const ask = page.getByRole('alertdialog');
     await ask.waitFor();
     checkEqual(
-      (await ask.locator(".dialog-title, h2").first().textContent())?.trim(),
-      "Save changes to “Orders”?",
-      "question",
+      (await ask.locator('.dialog-title, h2').first().textContent())?.trim(),
+      'Save changes to “Orders”?',
+      'question',
     );
-    await ask.getByRole("button", { name: "Cancel" }).click();
-    await ask.waitFor({ state: "detached" });
+    await ask.getByRole('button', { name: 'Cancel' }).click();
+    await ask.waitFor({ state: 'detached' });
     let s = await state(page);
-    checkEqual(s.tabs.length, 1, "the tab stays after Cancel");
-    checkEqual(s.activeId, s.tabs[0].id, "and stays active");
+    checkEqual(s.tabs.length, 1, 'the tab stays after Cancel');
+    checkEqual(s.activeId, s.tabs[0].id, 'and stays active');
 
-    await page.getByRole("button", { name: "Close tab" }).click();
-    await ask.getByRole("button", { name: "Don’t save" }).click();
-    await until(page, (s) => s.tabs.length === 0, null, "no tabs");
-    const stored = await t.server.ipc("get_request", { id: ids.Orders });
-    checkEqual(stored.data.url, `${rec.url}/orders`, "nothing was written");
+    await page.getByRole('button', { name: 'Close tab' }).click();
+    await ask.getByRole('button', { name: 'Don’t save' }).click();
+    await until(page, (s) => s.tabs.length === 0, null, 'no tabs');
+    const stored = await t.server.ipc('get_request', { id: ids.Orders });
+    checkEqual(stored.data.url, `${rec.url}/orders`, 'nothing was written');
   } finally {
     await rec.close();
   }
 });
 
-test("tabs: deleting a folder closes its tabs but keeps a changed request as unsaved", async (t) => {
+test('tabs: deleting a folder closes its tabs but keeps a changed request as unsaved', async (t) => {
   const rec = await startRecorder();
   try {
     const { ids, folderId } = await seed(t.server, rec.url);
     const page = await open(t);
-    await call(page, "openRequest", ids["List users"], false);
-    await call(page, "openRequest", ids["Get user"], false);
-    await call(page, "openRequest", ids.Orders, false);
+    await call(page, 'openRequest', ids['List users'], false);
+    await call(page, 'openRequest', ids['Get user'], false);
+    await call(page, 'openRequest', ids.Orders, false);
     await until(
       page,
       (s) => s.tabs.length === 3 && s.tabs.every((x) => !x.loading),
       null,
-      "three tabs",
+      'three tabs',
     );
-    await page.locator(".tab", { hasText: "Get user" }).click();
-    await typeIntoUrl(page, "?changed=1");
+    await page.locator('.tab', { hasText: 'Get user' }).click();
+    await typeIntoUrl(page, '?changed=1');
     // What the sidebar does after deleting: the back end first, then the stores and the tabs.
     await page.evaluate(async (id) => {
       const qd = window.__qd;
-      await qd.api().deleteNode("item", id);
+      await qd.api().deleteNode('item', id);
       const ws = qd.stores.workspace.getState();
       const doomed = [
         id,
@@ -406,147 +379,116 @@ test("tabs: deleting a folder closes its tabs but keeps a changed request as uns
     checkEqual(
       s.tabs.map((x) => [x.name, x.itemId === null, x.collectionId]),
       [
-        ["Get user", true, null],
-        ["Orders", false, s.tabs[1]?.collectionId],
+        ['Get user', true, null],
+        ['Orders', false, s.tabs[1]?.collectionId],
       ],
-      "tabs after the delete",
+      'tabs after the delete',
     );
-    checkEqual(
-      s.tabs[0].url,
-      `${rec.url}/users/1?changed=1`,
-      "the draft survived",
-    );
-    await page.locator(".tab", { hasText: "Get user" }).click();
-    await page.getByText("Not saved to a collection").waitFor();
+    checkEqual(s.tabs[0].url, `${rec.url}/users/1?changed=1`, 'the draft survived');
+    await page.locator('.tab', { hasText: 'Get user' }).click();
+    await page.getByText('Not saved to a collection').waitFor();
   } finally {
     await rec.close();
   }
 });
 
-test("tabs: sending twice quickly shows only the second answer; the first is cancelled", async (t) => {
+test('tabs: sending twice quickly shows only the second answer; the first is cancelled', async (t) => {
   const rec = await startRecorder();
   try {
     const page = await open(t);
-    await page.locator(".tab-new").click();
+    await page.locator('.tab-new').click();
     await typeIntoUrl(page, `${rec.url}/slow/2500`);
-    await page.getByRole("button", { name: "Send", exact: true }).click();
-    await page.locator(".send-button.is-cancel").waitFor();
+    await page.getByRole('button', { name: 'Send', exact: true }).click();
+    await page.locator('.send-button.is-cancel').waitFor();
     const first = await until(
       page,
-      (s) => s.responses[s.activeId]?.status === "loading",
+      (s) => s.responses[s.activeId]?.status === 'loading',
       null,
-      "the first send",
+      'the first send',
     );
     const firstExec = first.responses[first.activeId].execId;
     // Enter in the URL field sends again while the first is still out.
     await urlField(page).click();
-    await page.keyboard.press("Enter");
+    await page.keyboard.press('Enter');
     const done = await until(
       page,
       (s, prev) =>
-        s.responses[s.activeId]?.status === "done" ||
-        (s.responses[s.activeId]?.execId !== prev &&
-          s.responses[s.activeId]?.status !== "loading"),
+        s.responses[s.activeId]?.status === 'done' ||
+        (s.responses[s.activeId]?.execId !== prev && s.responses[s.activeId]?.status !== 'loading'),
       firstExec,
-      "an answer",
+      'an answer',
     );
     const r = done.responses[done.activeId];
-    check(
-      r.status === "done",
-      `the answer is a response, not ${JSON.stringify(r)}`,
-    );
+    check(r.status === 'done', `the answer is a response, not ${JSON.stringify(r)}`);
     const tab = done.tabs.find((x) => x.id === done.activeId);
-    check(
-      r.meta.execId !== firstExec,
-      "the answer shown is not the first send",
-    );
-    checkEqual(
-      r.meta.execId,
-      tab.lastExecId,
-      "the answer shown is the last send",
-    );
+    check(r.meta.execId !== firstExec, 'the answer shown is not the first send');
+    checkEqual(r.meta.execId, tab.lastExecId, 'the answer shown is the last send');
     // Both reached the server; the first was cut off, so only the second is in history.
     checkEqual(
       rec.seen.map((x) => x.url),
-      ["/slow/2500", "/slow/2500"],
-      "requests seen",
+      ['/slow/2500', '/slow/2500'],
+      'requests seen',
     );
-    const history = await t.server.ipc("history_list", {
+    const history = await t.server.ipc('history_list', {
       limit: 10,
       before: null,
     });
-    checkEqual(history.length, 1, "history entries");
-    checkEqual(
-      history[0].id,
-      r.meta.historyId,
-      "the history entry is the second send",
-    );
-    await page
-      .locator('.status-pill, [data-testid="response-status"]')
-      .first()
-      .waitFor();
+    checkEqual(history.length, 1, 'history entries');
+    checkEqual(history[0].id, r.meta.historyId, 'the history entry is the second send');
+    await page.locator('.status-pill, [data-testid="response-status"]').first().waitFor();
   } finally {
     await rec.close();
   }
 });
 
-test("tabs: a restored tab of a deleted request comes back unsaved with its draft", async (t) => {
+test('tabs: a restored tab of a deleted request comes back unsaved with its draft', async (t) => {
   const rec = await startRecorder();
   try {
     const { ids } = await seed(t.server, rec.url);
     let page = await open(t);
-    await call(page, "openRequest", ids.Orders, false);
-    await until(
-      page,
-      (s) => s.tabs.length === 1 && !s.tabs[0].loading,
-      null,
-      "Orders open",
-    );
-    await typeIntoUrl(page, "?draft=1");
+    await call(page, 'openRequest', ids.Orders, false);
+    await until(page, (s) => s.tabs.length === 1 && !s.tabs[0].loading, null, 'Orders open');
+    await typeIntoUrl(page, '?draft=1');
     // Written after a quiet moment.
-    await storedTabs(
-      t.server,
-      (text) => text.includes("draft=1"),
-      "the draft stored",
-    );
+    await storedTabs(t.server, (text) => text.includes('draft=1'), 'the draft stored');
     await page.close();
-    await t.server.ipc("delete_node", { kind: "item", id: ids.Orders });
+    await t.server.ipc('delete_node', { kind: 'item', id: ids.Orders });
     page = await t.newPage();
     await open({ ...t, openApp: () => t.openApp(page) });
     const s = await state(page);
     checkEqual(
       s.tabs.map((x) => [x.name, x.itemId, x.collectionId, x.url]),
-      [["Orders", null, null, `${rec.url}/orders?draft=1`]],
-      "restored tab",
+      [['Orders', null, null, `${rec.url}/orders?draft=1`]],
+      'restored tab',
     );
     check(
-      (await page.locator(".tab.is-dirty").count()) === 1,
-      "the restored tab shows unsaved changes",
+      (await page.locator('.tab.is-dirty').count()) === 1,
+      'the restored tab shows unsaved changes',
     );
   } finally {
     await rec.close();
   }
 });
 
-test("tabs: after a restart the same tabs, drafts and active tab are back", async (t) => {
+test('tabs: after a restart the same tabs, drafts and active tab are back', async (t) => {
   const rec = await startRecorder();
   const binary = resolve(process.argv[2]);
   let second = null;
   try {
     const { ids } = await seed(t.server, rec.url);
     const page = await open(t);
-    await call(page, "openRequest", ids["List users"], false);
-    await call(page, "openRequest", ids.Orders, false);
+    await call(page, 'openRequest', ids['List users'], false);
+    await call(page, 'openRequest', ids.Orders, false);
     await until(
       page,
       (s) => s.tabs.length === 2 && s.tabs.every((x) => !x.loading),
       null,
-      "two tabs",
+      'two tabs',
     );
-    await typeIntoUrl(page, "?v=2");
-    await page.locator(".tab-new").click();
+    await typeIntoUrl(page, '?v=2');
+    await page.locator('.tab-new').click();
     await typeIntoUrl(page, `${rec.url}/unsaved`);
-    await page.locator(".tab", { hasText: "Orders" }).click();
+    await page.locator('.tab', { hasText: 'Orders' }).click();
     const before = await state(page);
     // Stored once it holds exactly what the page shows: every later write would hold it too.
     const shown = JSON.stringify(before.tabs.map((x) => [x.id, x.url]));
@@ -559,7 +501,7 @@ test("tabs: after a restart the same tabs, drafts and active tab are back", asyn
           JSON.stringify(stored.tabs.map((x) => [x.id, x.draft.url])) === shown
         );
       },
-      "the tabs stored",
+      'the tabs stored',
     );
     await page.close();
     const dataDir = t.server.dataDir;
@@ -570,25 +512,18 @@ test("tabs: after a restart the same tabs, drafts and active tab are back", asyn
     });
     const again = await t.newPage();
     await again.goto(second.url);
-    await again.waitForFunction(
-      () => window.__qd?.stores.tabs.getState().restored,
-      null,
-      {
-        timeout: 30_000,
-      },
-    );
+    await again.waitForFunction(() => window.__qd?.stores.tabs.getState().restored, null, {
+      timeout: 30_000,
+    });
     const after = await state(again);
     checkEqual(
       after.tabs.map((x) => [x.id, x.name, x.itemId, x.url]),
       before.tabs.map((x) => [x.id, x.name, x.itemId, x.url]),
-      "tabs after the restart",
+      'tabs after the restart',
     );
-    checkEqual(after.activeId, before.activeId, "active tab");
-    check(
-      (await again.locator(".tab.is-dirty").count()) === 2,
-      "two tabs show changes",
-    );
-    await again.locator(".request-head").waitFor();
+    checkEqual(after.activeId, before.activeId, 'active tab');
+    check((await again.locator('.tab.is-dirty').count()) === 2, 'two tabs show changes');
+    await again.locator('.request-head').waitFor();
     rmSync(dataDir, { recursive: true, force: true });
   } finally {
     await second?.stop();

@@ -16,11 +16,24 @@ const PLATFORM = `linux-${{ x64: 'x86_64', arm64: 'aarch64', arm: 'armv7', ia32:
  */
 export async function startUpdateServer({ version = '9.0.0', notes = 'Faster sends' } = {}) {
   const dir = mkdtempSync(join(tmpdir(), 'qd-e2e-updates-'));
-  const run = (cmd, args) => execFileSync(cmd, args, { cwd: dir, stdio: ['ignore', 'pipe', 'pipe'] });
+  const run = (cmd, args) =>
+    execFileSync(cmd, args, { cwd: dir, stdio: ['ignore', 'pipe', 'pipe'] });
   run('openssl', [
-    'req', '-x509', '-newkey', 'rsa:2048', '-nodes', '-days', '2', '-subj', '/CN=localhost',
-    '-addext', 'subjectAltName=DNS:localhost,IP:127.0.0.1',
-    '-keyout', 'tls.key', '-out', 'tls.crt',
+    'req',
+    '-x509',
+    '-newkey',
+    'rsa:2048',
+    '-nodes',
+    '-days',
+    '2',
+    '-subj',
+    '/CN=localhost',
+    '-addext',
+    'subjectAltName=DNS:localhost,IP:127.0.0.1',
+    '-keyout',
+    'tls.key',
+    '-out',
+    'tls.crt',
   ]);
   run('minisign', ['-G', '-W', '-p', 'key.pub', '-s', 'key.sec']);
 

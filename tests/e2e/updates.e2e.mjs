@@ -44,12 +44,19 @@ test('updates: with automatic checks off no check runs after the first-check tim
       await waitUntil(async () => (await status(page)).state === 'idle', 'the status fetched');
       // Past the first check and two more ticks of the (shortened) interval.
       const since = await page.evaluate(() => performance.now());
-      await page.waitForFunction((until) => performance.now() > until, since + TIMES.firstCheckMs + 2 * TIMES.intervalMs);
+      await page.waitForFunction(
+        (until) => performance.now() > until,
+        since + TIMES.firstCheckMs + 2 * TIMES.intervalMs,
+      );
       checkEqual(updates.hits, 0, 'manifest fetches with automatic checks off');
       // A check run elsewhere still reaches the page through the status events.
       await server.ipc('update_check');
       await page.getByRole('button', { name: 'Update', exact: true }).waitFor({ timeout: 30_000 });
-      checkEqual(await status(page), { state: 'ready', version: '9.0.0', notes: 'Faster sends' }, 'followed status');
+      checkEqual(
+        await status(page),
+        { state: 'ready', version: '9.0.0', notes: 'Faster sends' },
+        'followed status',
+      );
       checkEqual(await toasts(page), [], 'an automatic or outside check notifies nothing');
     },
     { settings: { autoUpdate: false } },
@@ -81,10 +88,19 @@ test('updates: a manual check tells each step; Update writes the note, flushes a
     const page = await open(t, server);
     await waitUntil(async () => (await status(page)).state === 'idle', 'the status fetched');
     await page.evaluate(() => window.__qd.stores.update.getState().check(true));
-    await page.getByText('Quenderby 9.0.0 is ready: click “Update” to restart').waitFor({ timeout: 30_000 });
+    await page
+      .getByText('Quenderby 9.0.0 is ready: click “Update” to restart')
+      .waitFor({ timeout: 30_000 });
     const told = await toasts(page);
-    check(told.includes('Downloading Quenderby 9.0.0…'), `the download is told: ${JSON.stringify(told)}`);
-    checkEqual(await page.evaluate(() => window.__qd.stores.update.getState().manual), false, 'the manual check ended');
+    check(
+      told.includes('Downloading Quenderby 9.0.0…'),
+      `the download is told: ${JSON.stringify(told)}`,
+    );
+    checkEqual(
+      await page.evaluate(() => window.__qd.stores.update.getState().manual),
+      false,
+      'the manual check ended',
+    );
     // Once ready, asking again only repeats the ready notice.
     const hits = updates.hits;
     await page.evaluate(() => window.__qd.stores.ui.getState().set({ toasts: [] }));
@@ -100,7 +116,10 @@ test('updates: a manual check tells each step; Update writes the note, flushes a
       'the installed program to be started',
     );
     checkEqual(started.trim(), '--serve --port 0', 'restarted with the same arguments');
-    check(readFileSync(updates.target, 'utf8').includes('.started'), 'the scratch program was replaced by the update');
+    check(
+      readFileSync(updates.target, 'utf8').includes('.started'),
+      'the scratch program was replaced by the update',
+    );
 
     // The same data, opened again: the note and the flushed setting are there.
     const again = await startServer(binary(), { env: { QUENDERBY_DATA_DIR: server.dataDir } });
@@ -110,7 +129,11 @@ test('updates: a manual check tells each step; Update writes the note, flushes a
         { version: '9.0.0', notes: 'Faster sends' },
         'updated-to',
       );
-      checkEqual(JSON.parse(await again.ipc('kv_get', { key: 'settings' })).timeoutMs, 4321, 'flushed settings');
+      checkEqual(
+        JSON.parse(await again.ipc('kv_get', { key: 'settings' })).timeoutMs,
+        4321,
+        'flushed settings',
+      );
     } finally {
       await again.stop({ keepData: true });
     }
@@ -127,7 +150,10 @@ test('updates: the updated note shows once after a restart onto the stored versi
   for (const [stored, text] of cases) {
     await t.server.ipc('kv_set', { key: 'updated-to', value: JSON.stringify(stored) });
     const page = await open(t, t.server);
-    await waitUntil(async () => (await t.server.ipc('kv_get', { key: 'updated-to' })) === '', 'the note cleared');
+    await waitUntil(
+      async () => (await t.server.ipc('kv_get', { key: 'updated-to' })) === '',
+      'the note cleared',
+    );
     await waitUntil(async () => (await status(page)).state !== 'idle', 'the status fetched');
     if (text) await page.getByText(text, { exact: true }).waitFor();
     checkEqual(
@@ -139,7 +165,11 @@ test('updates: the updated note shows once after a restart onto the stored versi
     await page.reload();
     await page.waitForSelector('#root > .app');
     await waitUntil(async () => (await status(page)).state !== 'idle', 'the status fetched again');
-    checkEqual((await toasts(page)).filter((x) => x.startsWith('Quenderby is updated')), [], 'not told twice');
+    checkEqual(
+      (await toasts(page)).filter((x) => x.startsWith('Quenderby is updated')),
+      [],
+      'not told twice',
+    );
     await page.close();
   }
 });
@@ -149,5 +179,8 @@ test('updates: a build without an update service is disabled and a manual check 
   await waitUntil(async () => (await status(page)).state === 'disabled', 'the disabled status');
   await page.evaluate(() => window.__qd.stores.update.getState().check(true));
   await page.getByText('Updates are off in development builds').waitFor();
-  check(!(await page.getByRole('button', { name: 'Update', exact: true }).isVisible()), 'no Update button');
+  check(
+    !(await page.getByRole('button', { name: 'Update', exact: true }).isVisible()),
+    'no Update button',
+  );
 });

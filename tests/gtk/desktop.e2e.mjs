@@ -99,11 +99,7 @@ async function firstRun() {
     check('a screenshot of the window is saved', png.length > 1000);
 
     const info = await invoke(driver, 'app_info');
-    eq('app_info answers through the bridge', info.keys, [
-      'version',
-      'dataDir',
-      'userAgent',
-    ]);
+    eq('app_info answers through the bridge', info.keys, ['version', 'dataDir', 'userAgent']);
     eq('app_info names the data directory', info.ok?.dataDir, dataDir);
 
     const stored = await invoke(driver, 'kv_set', { key: 'probe', value: 'ключ ✓' });
@@ -117,12 +113,20 @@ async function firstRun() {
       JSON.stringify(unknown),
     );
     const badArgs = await invoke(driver, 'kv_get', { key: 7 });
-    check('wrongly typed arguments reject', typeof badArgs.failed === 'string', JSON.stringify(badArgs));
+    check(
+      'wrongly typed arguments reject',
+      typeof badArgs.failed === 'string',
+      JSON.stringify(badArgs),
+    );
 
     // Navigation away from the app is refused; the page keeps answering afterwards.
     await driver.execute(`location.href = 'file:///etc/hostname'; return true;`);
     await invoke(driver, 'app_info');
-    eq('navigation to a file is refused', await driver.execute('return location.href;'), 'qd://localhost/');
+    eq(
+      'navigation to a file is refused',
+      await driver.execute('return location.href;'),
+      'qd://localhost/',
+    );
 
     // Every "menu" event is also written to the database, so the next run can tell whether
     // closing the window sent one.
@@ -141,7 +145,9 @@ async function firstRun() {
     await waitFor(() => driver.execute('return !!window.__qd;'), { what: 'the page to start' });
     pressKeys(appPid, 'ctrl+t');
     await waitFor(async () => (await tabCount()) === 1, { what: 'a tab for Ctrl+T' });
-    await driver.execute('window.__qd.stores.ui.getState().set({ importOpen: true }); return true;');
+    await driver.execute(
+      'window.__qd.stores.ui.getState().set({ importOpen: true }); return true;',
+    );
     pressKeys(appPid, 'ctrl+t');
     const events = await waitFor(
       async () => {
@@ -152,10 +158,15 @@ async function firstRun() {
     );
     eq('Ctrl+T left by the page reaches it as the menu event new_request', events, ['new_request']);
     eq('the page ran Ctrl+T once and ignored the menu item under its dialog', await tabCount(), 1);
-    await driver.execute('window.__qd.stores.ui.getState().set({ importOpen: false }); return true;');
-    await waitFor(async () => (await invoke(driver, 'kv_get', { key: 'menu-log' })).ok === '["new_request"]', {
-      what: 'the menu log to be stored',
-    });
+    await driver.execute(
+      'window.__qd.stores.ui.getState().set({ importOpen: false }); return true;',
+    );
+    await waitFor(
+      async () => (await invoke(driver, 'kv_get', { key: 'menu-log' })).ok === '["new_request"]',
+      {
+        what: 'the menu log to be stored',
+      },
+    );
 
     await driver.cmd('POST', '/window/rect', { width: 1111, height: 777 });
     const saved = await waitFor(
@@ -176,16 +187,22 @@ async function firstRun() {
       return true;`);
     const fieldValue = () => driver.execute(`return document.getElementById('probe-field').value;`);
     typeText(appPid, 'hello');
-    await waitFor(async () => (await fieldValue()) === 'hello', { what: 'typed text' }).catch(() => {});
+    await waitFor(async () => (await fieldValue()) === 'hello', { what: 'typed text' }).catch(
+      () => {},
+    );
     eq('plain typing reaches a text field', await fieldValue(), 'hello');
     pressKeys(appPid, 'ctrl+a', 'ctrl+x');
     await waitFor(async () => (await fieldValue()) === '', { what: 'cut' }).catch(() => {});
     pressKeys(appPid, 'ctrl+v', 'ctrl+v');
-    await waitFor(async () => (await fieldValue()) === 'hellohello', { what: 'paste' }).catch(() => {});
+    await waitFor(async () => (await fieldValue()) === 'hellohello', { what: 'paste' }).catch(
+      () => {},
+    );
     eq('select all, cut and paste work in a text field', await fieldValue(), 'hellohello');
 
     pressKeys(appPid, 'ctrl+shift+w');
-    const gone = await waitFor(() => !isRunning(appPid), { what: 'the app to exit' }).catch(() => false);
+    const gone = await waitFor(() => !isRunning(appPid), { what: 'the app to exit' }).catch(
+      () => false,
+    );
     check('Ctrl+Shift+W closes the window and ends the app', gone);
   } finally {
     await driver.stop();
@@ -228,11 +245,18 @@ function manyRequests(count) {
     if (i % 100 === 0) folders.push({ name: `Folder ${i / 100}`, item: [] });
     folders[folders.length - 1].item.push({
       name: `Request ${i}`,
-      request: { method: 'POST', url: `https://x.test/items/${i}`, body: { mode: 'raw', raw: `{"n": ${i}}` } },
+      request: {
+        method: 'POST',
+        url: `https://x.test/items/${i}`,
+        body: { mode: 'raw', raw: `{"n": ${i}}` },
+      },
     });
   }
   return JSON.stringify({
-    info: { name: 'Many', schema: 'https://schema.getpostman.com/json/collection/v2.1.0/collection.json' },
+    info: {
+      name: 'Many',
+      schema: 'https://schema.getpostman.com/json/collection/v2.1.0/collection.json',
+    },
     item: folders,
   });
 }
@@ -265,11 +289,15 @@ async function closeWhileBusy(how) {
     } else {
       pressKeys(appPid, 'ctrl+shift+w');
     }
-    const gone = await waitFor(() => !isRunning(appPid), { what: 'the app to exit' }).catch(() => false);
+    const gone = await waitFor(() => !isRunning(appPid), { what: 'the app to exit' }).catch(
+      () => false,
+    );
     check(`${how} ends the app while a send and an import run`, gone);
-    eq(`${how} leaves the database closed`, fs.readdirSync(dataDir).filter((f) => f.startsWith('quenderby.db')), [
-      'quenderby.db',
-    ]);
+    eq(
+      `${how} leaves the database closed`,
+      fs.readdirSync(dataDir).filter((f) => f.startsWith('quenderby.db')),
+      ['quenderby.db'],
+    );
   } finally {
     await driver.stop();
     peer.close();

@@ -64,7 +64,8 @@ const invokeScript = `
     (error) => done({ failed: error === undefined ? null : error }));`;
 
 /** Calls a command through the page's bridge; answers {ok} or {failed}. */
-export const invoke = (driver, command, args = {}) => driver.executeAsync(invokeScript, [command, args]);
+export const invoke = (driver, command, args = {}) =>
+  driver.executeAsync(invokeScript, [command, args]);
 
 /** Starts the app and waits until its page has booted and restored its tabs. */
 export async function openApp(driver, binary) {
@@ -82,13 +83,22 @@ export function windowOf(pid, name) {
   const ids = xdotool('search', '--all', '--onlyvisible', '--pid', pid, '--name', name).split('\n');
   const geometry = xdotool('getwindowgeometry', '--shell', ids[0]);
   const value = (key) => Number(new RegExp(`${key}=(-?\\d+)`).exec(geometry)[1]);
-  return { id: ids[0], x: value('X'), y: value('Y'), width: value('WIDTH'), height: value('HEIGHT') };
+  return {
+    id: ids[0],
+    x: value('X'),
+    y: value('Y'),
+    width: value('WIDTH'),
+    height: value('HEIGHT'),
+  };
 }
 
 /** Builds the drag source (drag_source.c), compiled here so the journeys need no extra binary. */
 export function buildDragSource(dir) {
   const out = path.join(dir, 'drag-source');
-  const flags = execFileSync('pkg-config', ['--cflags', '--libs', 'gtk+-3.0']).toString().trim().split(/\s+/);
+  const flags = execFileSync('pkg-config', ['--cflags', '--libs', 'gtk+-3.0'])
+    .toString()
+    .trim()
+    .split(/\s+/);
   execFileSync('cc', ['-o', out, path.join(here, 'drag_source.c'), ...flags]);
   return out;
 }
@@ -106,7 +116,10 @@ export async function dragFilesOnto(driver, dragSource, files, env) {
     await waitFor(() => seen.includes('ready'), { what: 'the drag source window' });
     const app = windowOf(driver.appPid(), '^Quenderby$');
     const src = windowOf(source.pid, '^qd-drag-source$');
-    const target = { x: app.x + Math.round(app.width * 0.6), y: app.y + Math.round(app.height * 0.5) };
+    const target = {
+      x: app.x + Math.round(app.width * 0.6),
+      y: app.y + Math.round(app.height * 0.5),
+    };
     xdotool('mousemove', src.x + 60, src.y + 60, 'mousedown', 1);
     // Past GTK's drag threshold, then over the app.
     xdotool('mousemove', src.x + 80, src.y + 80);

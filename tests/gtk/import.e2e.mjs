@@ -49,11 +49,23 @@ async function dropJourney() {
     const overlay = await dragFilesOnto(driver, buildDragSource(home), [file], env);
     check('a file dragged over the window shows the drop overlay', overlay);
     const state = await waitForReport(driver);
-    check('the drop opens the import dialog and shows its report', state.report, JSON.stringify(state));
+    check(
+      'the drop opens the import dialog and shows its report',
+      state.report,
+      JSON.stringify(state),
+    );
     eq('the report counts the dropped collection', state.tiles, ['1', '1', '0', '0']);
     const ws = await invoke(driver, 'load_workspace');
-    eq('the dropped collection is stored', ws.ok?.collections.map((c) => c.name), ['Dropped Shop']);
-    eq('no overlay after the drop', await driver.execute(`return !!document.querySelector('.drop-overlay');`), false);
+    eq(
+      'the dropped collection is stored',
+      ws.ok?.collections.map((c) => c.name),
+      ['Dropped Shop'],
+    );
+    eq(
+      'no overlay after the drop',
+      await driver.execute(`return !!document.querySelector('.drop-overlay');`),
+      false,
+    );
   } finally {
     await driver.stop();
   }
@@ -106,7 +118,9 @@ async function chooserJourney() {
       xdotool('key', '--clearmodifiers', 'ctrl+a');
       xdotool('type', '--delay', 60, file);
       xdotool('key', '--clearmodifiers', 'Return');
-      await waitFor(() => !chooserOpen(), { what: 'the chooser to close', timeoutMs: 4000 }).catch(() => {});
+      await waitFor(() => !chooserOpen(), { what: 'the chooser to close', timeoutMs: 4000 }).catch(
+        () => {},
+      );
     }
     check('the chooser closes on the typed path', !chooserOpen());
     const state = await waitForReport(driver);

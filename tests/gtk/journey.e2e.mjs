@@ -57,9 +57,17 @@ async function firstRun(http, files) {
   await driver.start();
   try {
     await openApp(driver, binary);
-    check('the files dragged on the window show the overlay', await dragFilesOnto(driver, buildDragSource(home), files, env));
+    check(
+      'the files dragged on the window show the overlay',
+      await dragFilesOnto(driver, buildDragSource(home), files, env),
+    );
     const state = await waitForReport(driver);
-    eq('the report: collections, requests, folders, environments', state.tiles, ['1', '2', '1', '1']);
+    eq('the report: collections, requests, folders, environments', state.tiles, [
+      '1',
+      '2',
+      '1',
+      '1',
+    ]);
     await click(driver, '.import-dialog .dialog-footer button', 'Done');
 
     // The selector's pop-up menu stays unplaced (hidden) in this window under Xvfb, so the
@@ -70,14 +78,21 @@ async function firstRun(http, files) {
        window.__qd.stores.workspace.getState().setActiveEnv(env.id);
        return true;`,
     );
-    await waitFor(() => js(driver, `return document.querySelector('.env-selector-name')?.textContent === 'Local';`), {
-      what: 'the active environment',
-    });
+    await waitFor(
+      () =>
+        js(driver, `return document.querySelector('.env-selector-name')?.textContent === 'Local';`),
+      {
+        what: 'the active environment',
+      },
+    );
 
     await click(driver, '.tree-row .tree-name[title="Find person"]');
-    await waitFor(() => js(driver, `return !!document.querySelector('[aria-label="Request URL"]');`), {
-      what: 'the request tab',
-    });
+    await waitFor(
+      () => js(driver, `return !!document.querySelector('[aria-label="Request URL"]');`),
+      {
+        what: 'the request tab',
+      },
+    );
     await click(driver, 'button', 'Send');
     const lines = await waitFor(
       () =>
@@ -89,8 +104,15 @@ async function firstRun(http, files) {
         ),
       { what: 'the pretty response', timeoutMs: 30000 },
     );
-    check('the body is pretty-printed', lines.includes('  "path": "/echo/people",'), JSON.stringify(lines.slice(0, 4)));
-    check('the collection variable was filled in', lines.some((l) => l.trim() === '"q": "ada"'));
+    check(
+      'the body is pretty-printed',
+      lines.includes('  "path": "/echo/people",'),
+      JSON.stringify(lines.slice(0, 4)),
+    );
+    check(
+      'the collection variable was filled in',
+      lines.some((l) => l.trim() === '"q": "ada"'),
+    );
 
     await click(driver, '[aria-label="Request URL"]');
     await typeKeys(driver, `${END}&page=2`);
@@ -98,13 +120,16 @@ async function firstRun(http, files) {
     const ws = (await invoke(driver, 'load_workspace')).ok;
     const item = ws.items.find((i) => i.name === 'Find person');
     const saved = await waitFor(
-      async () => (await invoke(driver, 'get_request', { id: item.id })).ok?.data.url.endsWith('&page=2'),
+      async () =>
+        (await invoke(driver, 'get_request', { id: item.id })).ok?.data.url.endsWith('&page=2'),
       { what: 'the saved URL' },
     ).catch(() => false);
     check('the changed URL is saved', saved);
     const envId = ws.environments.find((e) => e.name === 'Local')?.id;
     await waitFor(
-      async () => JSON.parse((await invoke(driver, 'kv_get', { key: 'ui' })).ok ?? '{}').activeEnvId === envId,
+      async () =>
+        JSON.parse((await invoke(driver, 'kv_get', { key: 'ui' })).ok ?? '{}').activeEnvId ===
+        envId,
       { what: 'the active environment stored' },
     );
     return item.id;
@@ -119,17 +144,27 @@ async function secondRun(http) {
   await driver.start();
   try {
     await openApp(driver, binary);
-    eq('the environment is still active', await js(driver, `return document.querySelector('.env-selector-name')?.textContent;`), 'Local');
+    eq(
+      'the environment is still active',
+      await js(driver, `return document.querySelector('.env-selector-name')?.textContent;`),
+      'Local',
+    );
     await driver.executeAsync(`
       const done = arguments[arguments.length - 1];
       (async () => {
         for (const tab of window.__qd.stores.tabs.getState().tabs) await window.__qd.tabs.closeTab(tab.id);
       })().then(() => done(true));`);
     await click(driver, '.sidebar-search');
-    await waitFor(() => js(driver, `return !!document.querySelector('[role="combobox"]');`), { what: 'the palette' });
+    await waitFor(() => js(driver, `return !!document.querySelector('[role="combobox"]');`), {
+      what: 'the palette',
+    });
     await typeKeys(driver, 'find pers');
     await waitFor(
-      () => js(driver, `return document.querySelector('.palette-row')?.textContent.includes('Find person');`),
+      () =>
+        js(
+          driver,
+          `return document.querySelector('.palette-row')?.textContent.includes('Find person');`,
+        ),
       { what: 'the palette to find the request' },
     );
     await typeKeys(driver, ENTER);
@@ -141,7 +176,11 @@ async function secondRun(http) {
         ),
       { what: 'the opened request' },
     ).catch(() => null);
-    eq('the palette opens the saved request', url?.trim(), '{{baseUrl}}/echo/people?q={{term}}&page=2');
+    eq(
+      'the palette opens the saved request',
+      url?.trim(),
+      '{{baseUrl}}/echo/people?q={{term}}&page=2',
+    );
     const history = (await invoke(driver, 'history_list', { limit: 10, before: null })).ok;
     eq(
       'the send is in history',

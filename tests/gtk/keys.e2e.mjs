@@ -48,7 +48,9 @@ const env = {
 // ---------------------------------------------------------------- the X side
 
 const xdo = (...args) =>
-  execFileSync('xdotool', args, { stdio: ['ignore', 'pipe', 'ignore'] }).toString().trim();
+  execFileSync('xdotool', args, { stdio: ['ignore', 'pipe', 'ignore'] })
+    .toString()
+    .trim();
 
 function geometry(window) {
   const text = xdo('getwindowgeometry', window);
@@ -58,7 +60,9 @@ function geometry(window) {
 }
 
 function mainWindow(pid) {
-  return xdo('search', '--onlyvisible', '--pid', String(pid), '--name', '^Quenderby$').split('\n')[0];
+  return xdo('search', '--onlyvisible', '--pid', String(pid), '--name', '^Quenderby$').split(
+    '\n',
+  )[0];
 }
 
 /** The open menu's popup window: a visible window of the app below the menu bar. */
@@ -169,10 +173,13 @@ async function pageState(driver) {
 }
 
 const until = (driver, ok, what) =>
-  waitFor(async () => {
-    const s = await pageState(driver);
-    return ok(s) && s;
-  }, { what }).catch(async (error) => {
+  waitFor(
+    async () => {
+      const s = await pageState(driver);
+      return ok(s) && s;
+    },
+    { what },
+  ).catch(async (error) => {
     const s = await pageState(driver).catch(() => null);
     throw new Error(`${error.message}; page: ${JSON.stringify(s)}`);
   });
@@ -266,7 +273,11 @@ async function main() {
     // Ctrl+K still opens (and closes) the palette over the dialog.
     pressKeys(pid, 'ctrl+k');
     s = await until(driver, (x) => x.palette, 'the palette');
-    eq('with the settings dialog open Ctrl+K opens the palette', [s.palette, s.settings], [true, true]);
+    eq(
+      'with the settings dialog open Ctrl+K opens the palette',
+      [s.palette, s.settings],
+      [true, true],
+    );
     pressKeys(pid, 'ctrl+k');
     await until(driver, (x) => !x.palette, 'the palette to close');
 
@@ -275,7 +286,11 @@ async function main() {
     await setUi(driver, { settingsOpen: false, cookies: { domain: null } });
     await clickMenu(pid, menu, 0, 2, 1);
     s = await until(driver, (x) => x.settings, 'the settings dialog');
-    eq('the Settings item opened the settings over the cookie manager', [s.settings, s.cookies], [true, true]);
+    eq(
+      'the Settings item opened the settings over the cookie manager',
+      [s.settings, s.cookies],
+      [true, true],
+    );
     await setUi(driver, { settingsOpen: false, cookies: null });
     await until(driver, (x) => !x.settings && !x.cookies, 'the dialogs to close');
 
@@ -293,7 +308,11 @@ async function main() {
     pressKeys(pid, 'ctrl+Return');
     s = await until(driver, (x) => x.response === 'done:200', 'the response');
     eq('Ctrl+Enter sent the request once', hits, 1);
-    eq('no menu event for Ctrl+Enter', s.menu.filter((id) => id === 'send'), []);
+    eq(
+      'no menu event for Ctrl+Enter',
+      s.menu.filter((id) => id === 'send'),
+      [],
+    );
   } finally {
     await driver.stop();
     server.close();

@@ -16,7 +16,10 @@ export async function freePort() {
 }
 
 /** Polls check until it returns something truthy; throws after timeoutMs. */
-export async function waitFor(check, { timeoutMs = 20000, intervalMs = 50, what = 'condition' } = {}) {
+export async function waitFor(
+  check,
+  { timeoutMs = 20000, intervalMs = 50, what = 'condition' } = {},
+) {
   const deadline = Date.now() + timeoutMs;
   let lastError;
   while (Date.now() < deadline) {
@@ -169,15 +172,36 @@ export class WebDriver {
  * key actions go straight into the page and so never meet the window's menu accelerators.
  */
 export function pressKeys(pid, ...keys) {
-  const windows = execFileSync('xdotool', ['search', '--onlyvisible', '--pid', String(pid), '--name', '^Quenderby$'])
+  const windows = execFileSync('xdotool', [
+    'search',
+    '--onlyvisible',
+    '--pid',
+    String(pid),
+    '--name',
+    '^Quenderby$',
+  ])
     .toString()
     .trim()
     .split('\n');
-  execFileSync('xdotool', ['windowfocus', '--sync', windows[0], 'key', '--clearmodifiers', ...keys]);
+  execFileSync('xdotool', [
+    'windowfocus',
+    '--sync',
+    windows[0],
+    'key',
+    '--clearmodifiers',
+    ...keys,
+  ]);
 }
 
 export function typeText(pid, text) {
-  const windows = execFileSync('xdotool', ['search', '--onlyvisible', '--pid', String(pid), '--name', '^Quenderby$'])
+  const windows = execFileSync('xdotool', [
+    'search',
+    '--onlyvisible',
+    '--pid',
+    String(pid),
+    '--name',
+    '^Quenderby$',
+  ])
     .toString()
     .trim()
     .split('\n');
