@@ -1,10 +1,7 @@
 // The response pane: bodies of every size and kind, the body cache, cookies, errors and
 // responses read back from history. Requests go only to the loopback test server.
-import { resolve } from 'node:path';
-import { rmSync } from 'node:fs';
 import { check, checkEqual, test, waitUntil } from './harness.mjs';
 import { startHttpServer } from './httpServer.mjs';
-import { startServer } from './server.mjs';
 import { shoot } from './shoot.mjs';
 
 const MiB = 1024 * 1024;
@@ -199,8 +196,6 @@ test('response: a timeout shows its card with the hint and the partial log; a ca
 
 test('response: after a restart a tab shows its last response from history; a large body was not kept', async (t) => {
   const http = await startHttpServer();
-  const binary = resolve(process.argv[2]);
-  let second = null;
   try {
     const page = await open(t);
     await send(page, `${http.url}/echo?kept=yes`);
@@ -215,13 +210,9 @@ test('response: after a restart a tab shows its last response from history; a la
       );
     }, 'both history ids stored');
     await page.close();
-    const dataDir = t.server.dataDir;
-    await t.server.stop({ keepData: true });
-    second = await startServer(binary, {
-      env: { QUENDERBY_DATA_DIR: dataDir },
-    });
+    await t.restart();
     const again = await t.newPage();
-    await again.goto(second.url);
+    await t.openApp(again);
     await again.waitForFunction(() => window.__qd?.stores.tabs.getState().restored, null, {
       timeout: 30_000,
     });
@@ -237,9 +228,7 @@ test('response: after a restart a tab shows its last response from history; a la
     await again.waitForFunction(() =>
       document.querySelector('.resp-text .cm-content')?.textContent.includes('kept'),
     );
-    rmSync(dataDir, { recursive: true, force: true });
   } finally {
-    await second?.stop();
     await http.close();
   }
 });

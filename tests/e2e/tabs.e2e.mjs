@@ -1,10 +1,7 @@
 // Request tabs: opening, editing the URL and its parameters, saving, closing, sending, surviving
 // deletions and restarts. Requests go only to a recorder server on 127.0.0.1 started here.
-import { rmSync } from 'node:fs';
-import { resolve } from 'node:path';
 import { check, checkEqual, test } from './harness.mjs';
 import { startRecorder } from './recorder.mjs';
-import { startServer } from './server.mjs';
 
 // ---------------------------------------------------------------- page helpers
 
@@ -472,8 +469,6 @@ test('tabs: a restored tab of a deleted request comes back unsaved with its draf
 
 test('tabs: after a restart the same tabs, drafts and active tab are back', async (t) => {
   const rec = await startRecorder();
-  const binary = resolve(process.argv[2]);
-  let second = null;
   try {
     const { ids } = await seed(t.server, rec.url);
     const page = await open(t);
@@ -504,14 +499,9 @@ test('tabs: after a restart the same tabs, drafts and active tab are back', asyn
       'the tabs stored',
     );
     await page.close();
-    const dataDir = t.server.dataDir;
-    await t.server.stop({ keepData: true });
-
-    second = await startServer(binary, {
-      env: { QUENDERBY_DATA_DIR: dataDir },
-    });
+    await t.restart();
     const again = await t.newPage();
-    await again.goto(second.url);
+    await t.openApp(again);
     await again.waitForFunction(() => window.__qd?.stores.tabs.getState().restored, null, {
       timeout: 30_000,
     });
@@ -524,9 +514,7 @@ test('tabs: after a restart the same tabs, drafts and active tab are back', asyn
     checkEqual(after.activeId, before.activeId, 'active tab');
     check((await again.locator('.tab.is-dirty').count()) === 2, 'two tabs show changes');
     await again.locator('.request-head').waitFor();
-    rmSync(dataDir, { recursive: true, force: true });
   } finally {
-    await second?.stop();
     await rec.close();
   }
 });
