@@ -1,6 +1,7 @@
 // The cookie manager, the history section and the settings dialog. Cookies are put into the
 // jar through the commands; requests go only to the loopback test server.
 import { check, checkEqual, test, waitUntil } from './harness.mjs';
+import { sendFromNewTab } from './pageActions.mjs';
 
 const jarCookie = (over) => ({
   domain: 'shop.test',
@@ -27,29 +28,7 @@ async function open(t) {
 }
 
 /** A new request tab sending to `url`; resolves once the pane has left the loading state. */
-async function send(page, url, method) {
-  await page.locator('.tab-new').click();
-  if (method) {
-    await page.evaluate((m) => {
-      const qd = window.__qd;
-      const id = qd.stores.tabs.getState().activeId;
-      qd.tabs.editDraft(id, (d) => ({ ...d, method: m }));
-    }, method);
-  }
-  const field = page.locator('[aria-label="Request URL"]').first();
-  await field.click();
-  await page.keyboard.type(url);
-  await page.getByRole('button', { name: 'Send', exact: true }).click();
-  await page.waitForFunction(
-    () => {
-      const s = window.__qd.stores.tabs.getState();
-      const r = s.responses[s.activeId];
-      return r && r.status !== 'loading';
-    },
-    null,
-    { timeout: 60_000 },
-  );
-}
+const send = sendFromNewTab;
 
 const manager = (page) => page.getByRole('dialog', { name: 'Cookies' });
 

@@ -3,6 +3,7 @@
 import { check, checkEqual, test, waitUntil } from './harness.mjs';
 import { startHttpServer } from './httpServer.mjs';
 import { shoot } from './shoot.mjs';
+import { sendFromNewTab } from './pageActions.mjs';
 
 const MiB = 1024 * 1024;
 
@@ -25,23 +26,7 @@ async function open(t, page = t.page) {
   return page;
 }
 
-/** A new request tab sending to `url`; resolves once the pane has left the loading state. */
-async function send(page, url) {
-  await page.locator('.tab-new').click();
-  const field = page.locator('[aria-label="Request URL"]').first();
-  await field.click();
-  await page.keyboard.type(url);
-  await page.getByRole('button', { name: 'Send', exact: true }).click();
-  await page.waitForFunction(
-    () => {
-      const s = window.__qd.stores.tabs.getState();
-      const r = s.responses[s.activeId];
-      return r && r.status !== 'loading';
-    },
-    null,
-    { timeout: 60_000 },
-  );
-}
+const send = sendFromNewTab;
 
 /** Lines the body editor has drawn (it draws only what is in view). */
 const lineCount = (page) => page.locator('.resp-text .cm-line').count();

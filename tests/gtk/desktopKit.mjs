@@ -32,8 +32,8 @@ export function scratchHome(prefix) {
   return { home, env, remove: () => fs.rmSync(home, { recursive: true, force: true }) };
 }
 
-/** Counts checks and prints the summary line run.sh reads. */
-export function results() {
+/** Counts checks and prints the summary line run.sh reads, under `label`. */
+export function results(label = 'desktop e2e') {
   let passed = 0;
   let failed = 0;
   const check = (name, ok, detail = '') => {
@@ -51,7 +51,7 @@ export function results() {
     check(name, a === e, `got ${a}, expected ${e}`);
   };
   const finish = () => {
-    console.log(`desktop e2e: ${passed} passed, ${failed} failed`);
+    console.log(`${label}: ${passed} passed, ${failed} failed`);
     process.exit(failed === 0 ? 0 : 1);
   };
   return { check, eq, finish };

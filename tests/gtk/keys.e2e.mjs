@@ -4,46 +4,15 @@
 // (a dialog is open) reaches the menu, whose handler decides; items chosen with the mouse run.
 // Usage: node tests/gtk/keys.e2e.mjs <path to quenderby>   (needs a display: run under xvfb-run)
 import { execFileSync } from 'node:child_process';
-import fs from 'node:fs';
 import http from 'node:http';
-import os from 'node:os';
 import path from 'node:path';
 import { WebDriver, pressKeys, typeText, waitFor } from './webdriver.mjs';
+import { results, scratchHome } from './desktopKit.mjs';
 
 const binary = path.resolve(process.argv[2] ?? 'build-debug/quenderby');
 
-let passed = 0;
-let failed = 0;
-function check(name, ok, detail = '') {
-  if (ok) {
-    passed += 1;
-    console.log(`  ok   ${name}`);
-  } else {
-    failed += 1;
-    console.log(`  FAIL ${name}${detail ? `: ${detail}` : ''}`);
-  }
-}
-function eq(name, actual, expected) {
-  const a = JSON.stringify(actual);
-  const e = JSON.stringify(expected);
-  check(name, a === e, `got ${a}, expected ${e}`);
-}
-
-const home = fs.mkdtempSync(path.join(os.tmpdir(), 'qd-keys-'));
-const env = {
-  PATH: process.env.PATH,
-  DISPLAY: process.env.DISPLAY,
-  XAUTHORITY: process.env.XAUTHORITY ?? '',
-  HOME: home,
-  XDG_CONFIG_HOME: path.join(home, 'config'),
-  XDG_DATA_HOME: path.join(home, 'share'),
-  XDG_CACHE_HOME: path.join(home, 'cache'),
-  XDG_RUNTIME_DIR: home,
-  QUENDERBY_DATA_DIR: path.join(home, 'data'),
-  NO_AT_BRIDGE: '1',
-  ASAN_OPTIONS: 'detect_leaks=0',
-  UBSAN_OPTIONS: 'print_stacktrace=1',
-};
+const { check, eq, finish } = results('keys e2e');
+const { env, remove } = scratchHome('qd-keys-');
 
 // ---------------------------------------------------------------- the X side
 
@@ -322,10 +291,8 @@ async function main() {
 try {
   await main();
 } catch (error) {
-  failed += 1;
-  console.log(`  FAIL ${error.stack || error}`);
+  check(`${error.stack || error}`, false);
 } finally {
-  fs.rmSync(home, { recursive: true, force: true });
+  remove();
 }
-console.log(`keys e2e: ${passed} passed, ${failed} failed`);
-process.exit(failed === 0 ? 0 : 1);
+finish();

@@ -1,0 +1,29 @@
+// Steps several journeys take in the running page.
+
+/**
+ * Opens a new request tab, sets its method when given, types `url` and sends; resolves once the
+ * response pane has left the loading state.
+ */
+export async function sendFromNewTab(page, url, method) {
+  await page.locator('.tab-new').click();
+  if (method) {
+    await page.evaluate((m) => {
+      const qd = window.__qd;
+      const id = qd.stores.tabs.getState().activeId;
+      qd.tabs.editDraft(id, (d) => ({ ...d, method: m }));
+    }, method);
+  }
+  const field = page.locator('[aria-label="Request URL"]').first();
+  await field.click();
+  await page.keyboard.type(url);
+  await page.getByRole('button', { name: 'Send', exact: true }).click();
+  await page.waitForFunction(
+    () => {
+      const s = window.__qd.stores.tabs.getState();
+      const r = s.responses[s.activeId];
+      return r && r.status !== 'loading';
+    },
+    null,
+    { timeout: 60_000 },
+  );
+}
