@@ -133,7 +133,14 @@ try {
   results.push(
     await phase('the tabs written after typing stops', async () => {
       const deadline = Date.now() + 30_000;
-      while (!(await server.ipc('kv_get', { key: 'tabs' }))?.includes('0123456789xyz')) {
+      // The typed URL is in the active tab's own stored value.
+      const typedStored = async () => {
+        const list = JSON.parse((await server.ipc('kv_get', { key: 'tabs' })) ?? 'null');
+        if (!list?.activeId) return false;
+        const value = await server.ipc('kv_get', { key: `tab:${list.activeId}` });
+        return Boolean(value?.includes('0123456789xyz'));
+      };
+      while (!(await typedStored())) {
         if (Date.now() > deadline) throw new Error('the tabs were not written');
         await new Promise((r) => setTimeout(r, 100));
       }

@@ -19,4 +19,21 @@ void kvSet(SQLite::Database& db, const std::string& key, const std::string& valu
   upsert.exec();
 }
 
+void kvDelete(SQLite::Database& db, const std::string& key) {
+  SQLite::Statement remove(db, "DELETE FROM kv WHERE key = ?");
+  remove.bind(1, key);
+  remove.exec();
+}
+
+std::vector<std::string> kvKeys(SQLite::Database& db, const std::string& prefix) {
+  // Compared as bytes rather than with LIKE, so "%" and "_" in a prefix mean themselves.
+  SQLite::Statement query(db,
+                          "SELECT key FROM kv WHERE substr(CAST(key AS BLOB), 1, "
+                          "length(CAST(?1 AS BLOB))) = CAST(?1 AS BLOB) ORDER BY key");
+  query.bind(1, prefix);
+  std::vector<std::string> keys;
+  while (query.executeStep()) keys.push_back(query.getColumn(0).getString());
+  return keys;
+}
+
 }  // namespace qd

@@ -119,6 +119,39 @@ TEST(SettingsCommands, StoreAndReadBack) {
   EXPECT_EQ(app.ok("kv_get", {{"key", "a"}}), "");
 }
 
+TEST(SettingsCommands, DeleteAndListKeysByPrefix) {
+  test::TestApp app;
+  for (const char* key :
+       {"tab:b", "tab:a", "tabs", "tab%x", "tab_y", "Tab:c", "ta", "tab:\xc3\xa9"}) {
+    app.ok("kv_set", {{"key", key}, {"value", "v"}});
+  }
+  struct Case {
+    const char* prefix;
+    Json expected;
+  };
+  const Case cases[] = {
+      {"tab:", Json::array({"tab:a", "tab:b", "tab:\xc3\xa9"})},
+      // Wildcards of LIKE are plain characters here, and case matters.
+      {"tab%", Json::array({"tab%x"})},
+      {"tab_", Json::array({"tab_y"})},
+      {"tabs", Json::array({"tabs"})},
+      {"nothing", Json::array()},
+      {"",
+       Json::array({"Tab:c", "ta", "tab%x", "tab:a", "tab:b", "tab:\xc3\xa9", "tab_y", "tabs"})},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(app.ok("kv_keys", {{"prefix", c.prefix}}), c.expected) << c.prefix;
+  }
+
+  app.ok("kv_delete", {{"key", "tab:a"}});
+  app.ok("kv_delete", {{"key", "never-set"}});
+  EXPECT_TRUE(app.ok("kv_get", {{"key", "tab:a"}}).is_null());
+  EXPECT_EQ(app.ok("kv_get", {{"key", "tab:b"}}), "v");
+  EXPECT_EQ(app.ok("kv_keys", {{"prefix", "tab:"}}), Json::array({"tab:b", "tab:\xc3\xa9"}));
+  std::string error = app.fails("kv_delete", {{"key", 1}}).get<std::string>();
+  EXPECT_NE(error.find("`key`"), std::string::npos) << error;
+}
+
 TEST(SettingsCommands, AbruptFailureUnderTheLockRollsBackAndKeepsTheConnection) {
   test::TestApp app;
   // An ordinary failure leaves the lock usable.

@@ -87,16 +87,28 @@ async function until(page, fn, arg, what) {
   throw new Error(`timed out waiting for ${what}; tabs: ${JSON.stringify(await state(page))}`);
 }
 
-/** Polls the stored "tabs" value through the back end until `ok(text)` holds. */
+/**
+ * Polls the stored tabs through the back end until `ok(stored)` holds: the "tabs" list with each
+ * tab's own stored value (its draft and saved request) merged in.
+ */
 async function storedTabs(server, ok, what) {
   const deadline = Date.now() + 15_000;
-  let text = null;
+  let stored = null;
   while (Date.now() < deadline) {
-    text = await server.ipc('kv_get', { key: 'tabs' });
-    if (text && ok(text)) return text;
+    const text = await server.ipc('kv_get', { key: 'tabs' });
+    if (text) {
+      const list = JSON.parse(text);
+      const tabs = [];
+      for (const entry of list.tabs) {
+        const value = JSON.parse((await server.ipc('kv_get', { key: `tab:${entry.id}` })) ?? '{}');
+        tabs.push({ ...entry, ...value });
+      }
+      stored = { ...list, tabs };
+      if (ok(stored)) return stored;
+    }
     await new Promise((r) => setTimeout(r, 100));
   }
-  throw new Error(`timed out waiting for ${what}; stored: ${String(text).slice(0, 400)}`);
+  throw new Error(`timed out waiting for ${what}; stored: ${JSON.stringify(stored).slice(0, 400)}`);
 }
 
 const call = (page, name, ...args) =>
@@ -447,7 +459,11 @@ test('tabs: a restored tab of a deleted request comes back unsaved with its draf
     await until(page, (s) => s.tabs.length === 1 && !s.tabs[0].loading, null, 'Orders open');
     await typeIntoUrl(page, '?draft=1');
     // Written after a quiet moment.
-    await storedTabs(t.server, (text) => text.includes('draft=1'), 'the draft stored');
+    await storedTabs(
+      t.server,
+      (stored) => stored.tabs[0]?.draft?.url.endsWith('?draft=1'),
+      'the draft stored',
+    );
     await page.close();
     await t.server.ipc('delete_node', { kind: 'item', id: ids.Orders });
     page = await t.newPage();
@@ -489,13 +505,9 @@ test('tabs: after a restart the same tabs, drafts and active tab are back', asyn
     const shown = JSON.stringify(before.tabs.map((x) => [x.id, x.url]));
     await storedTabs(
       t.server,
-      (text) => {
-        const stored = JSON.parse(text);
-        return (
-          stored.activeId === before.activeId &&
-          JSON.stringify(stored.tabs.map((x) => [x.id, x.draft.url])) === shown
-        );
-      },
+      (stored) =>
+        stored.activeId === before.activeId &&
+        JSON.stringify(stored.tabs.map((x) => [x.id, x.draft?.url])) === shown,
       'the tabs stored',
     );
     await page.close();

@@ -89,6 +89,9 @@ export interface Adapter {
 
   kvGet(key: string): Promise<string | null>;
   kvSet(key: string, value: string): Promise<void>;
+  kvDelete(key: string): Promise<void>;
+  /** The stored keys starting with `prefix`, in order. */
+  kvKeys(prefix: string): Promise<string[]>;
   appInfo(): Promise<AppInfo>;
   setLanguage(lang: string): Promise<void>;
 

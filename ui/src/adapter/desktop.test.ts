@@ -178,6 +178,8 @@ const table: [string, (a: Adapter) => Promise<unknown>, string, object][] = [
   ['historyClear', (a) => a.historyClear(), 'history_clear', {}],
   ['kvGet', (a) => a.kvGet('settings'), 'kv_get', { key: 'settings' }],
   ['kvSet', (a) => a.kvSet('ui', '{}'), 'kv_set', { key: 'ui', value: '{}' }],
+  ['kvDelete', (a) => a.kvDelete('tab:1'), 'kv_delete', { key: 'tab:1' }],
+  ['kvKeys', (a) => a.kvKeys('tab:'), 'kv_keys', { prefix: 'tab:' }],
   ['appInfo', (a) => a.appInfo(), 'app_info', {}],
   ['setLanguage', (a) => a.setLanguage('ru'), 'set_language', { lang: 'ru' }],
   ['cookiesList', (a) => a.cookiesList(), 'cookies_list', {}],

@@ -88,6 +88,8 @@ export function createDesktopAdapter(bridge: Bridge, options: DesktopOptions = {
 
     kvGet: (key) => call('kv_get', { key }),
     kvSet: (key, value) => call('kv_set', { key, value }),
+    kvDelete: (key) => call('kv_delete', { key }),
+    kvKeys: (prefix) => call('kv_keys', { prefix }),
     appInfo: () => call('app_info'),
     setLanguage: (lang) => call('set_language', { lang }),
 

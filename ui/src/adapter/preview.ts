@@ -711,6 +711,10 @@ export function createPreviewAdapter(options: PreviewOptions = {}): Adapter {
     kvSet: op((key: string, value: string) => {
       kv.set(key, value);
     }),
+    kvDelete: op((key: string) => {
+      kv.delete(key);
+    }),
+    kvKeys: op((prefix: string) => [...kv.keys()].filter((k) => k.startsWith(prefix)).sort()),
 
     appInfo: op(() => ({
       version: '0.1.0',

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { structuralEqual } from './equal';
+import { sameJson, structuralEqual } from './equal';
 
 const fn = () => 1;
 class Box {
@@ -31,4 +31,59 @@ describe('structural equality of rebuilt slices', () => {
     expect(structuralEqual(a, b)).toBe(expected);
     expect(structuralEqual(b, a)).toBe(expected);
   });
+});
+
+describe('same JSON data', () => {
+  const shared = { raw: 'x'.repeat(1000), list: [1, 2] };
+  it.each([
+    [
+      { a: 1, b: 'x' },
+      { b: 'x', a: 1 },
+    ],
+    [{ a: 1 }, { a: 1, b: undefined }],
+    [{ a: undefined }, { b: undefined }],
+    [{ a: [1, { b: null }] }, { a: [1, { b: null }] }],
+    [{ a: [1, { b: null }] }, { a: [1, { b: 0 }] }],
+    [[undefined], [null]],
+    [
+      [1, 2],
+      [1, 2, 3],
+    ],
+    [[1, 2], { 0: 1, 1: 2 }],
+    [{}, []],
+    [{ a: null }, {}],
+    [{ a: '' }, { a: 0 }],
+    [{ a: 0 }, { a: false }],
+    [{ n: NaN }, { n: null }],
+    [{ n: NaN }, { n: Infinity }],
+    [{ n: 1 }, { n: Infinity }],
+    [
+      { body: shared, url: 'a' },
+      { body: shared, url: 'a' },
+    ],
+    [
+      { body: shared, url: 'a' },
+      { body: shared, url: 'b' },
+    ],
+    [{ body: shared }, { body: { ...shared, raw: 'x'.repeat(999) + 'y' } }],
+  ])('%j vs %j agrees with their JSON texts', (a, b) => {
+    const expected = sameText(a, b);
+    expect(sameJson(a, b)).toBe(expected);
+    expect(sameJson(b, a)).toBe(expected);
+  });
+
+  // JSON texts of the same data may differ only in member order.
+  function sameText(a: unknown, b: unknown): boolean {
+    const sorted = (v: unknown): unknown =>
+      Array.isArray(v)
+        ? v.map((x) => sorted(x === undefined ? null : x))
+        : v && typeof v === 'object'
+          ? Object.fromEntries(
+              Object.keys(v)
+                .sort()
+                .map((k) => [k, sorted((v as Record<string, unknown>)[k])]),
+            )
+          : v;
+    return JSON.stringify(sorted(a)) === JSON.stringify(sorted(b));
+  }
 });

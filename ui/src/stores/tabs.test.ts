@@ -16,6 +16,7 @@ import {
   editDraft,
   moved,
   newRequestTab,
+  openCollection,
   openRequest,
   removed,
   renamed,
@@ -24,7 +25,13 @@ import {
   sendTab,
 } from './tabActions';
 import { INITIAL_TABS, isDirty, tabsStore, type RequestTab, type Tab } from './tabs';
-import { restoreTabs, stopPersistingTabs, TABS_KV_KEY } from './tabsPersist';
+import {
+  flushTabs,
+  restoreTabs,
+  stopPersistingTabs,
+  TABS_KV_KEY,
+  tabValueKey,
+} from './tabsPersist';
 import { INITIAL_UI, uiStore } from './ui';
 import { EMPTY_WORKSPACE, workspaceStore } from './workspace';
 
@@ -118,6 +125,8 @@ function useFake(overrides: Partial<Record<keyof Adapter, unknown>> = {}) {
     sendRequest: vi.fn(),
     kvGet: vi.fn(async (key: string) => kv.get(key) ?? null),
     kvSet: vi.fn(async (key: string, value: string) => void kv.set(key, value)),
+    kvDelete: vi.fn(async (key: string) => void kv.delete(key)),
+    kvKeys: vi.fn(async (prefix: string) => [...kv.keys()].filter((k) => k.startsWith(prefix))),
     ...(overrides as object),
   };
   setAdapter(fake as unknown as Adapter);
@@ -525,8 +534,21 @@ describe('changes made elsewhere', () => {
   });
 });
 
+/** Keys written since the last look, in order. */
+const writtenKeys = () => fake.kvSet!.mock.calls.map((c) => c[0] as string);
+const storedList = () => JSON.parse(kv.get(TABS_KV_KEY)!);
+const storedValue = (id: string) => JSON.parse(kv.get(tabValueKey(id))!);
+const tabValueKeys = () => [...kv.keys()].filter((k) => k !== TABS_KV_KEY).sort();
+
+/** Restores into an empty store, as a fresh start of the page does. */
+async function restart() {
+  stopPersistingTabs();
+  tabsStore.setState({ ...INITIAL_TABS });
+  await restoreTabs();
+}
+
 describe('persistence', () => {
-  it('restores a deleted request as unsaved with its draft, keeps the active tab, drops gone folders', async () => {
+  it('reads the older form with every tab whole in "tabs": a deleted request comes back unsaved with its draft, gone folders are dropped', async () => {
     const draft = defaultRequest({ url: 'http://h/gone?a=1' });
     const stored = {
       tabs: [
@@ -555,6 +577,143 @@ describe('persistence', () => {
     expect(isDirty(t1)).toBe(true);
     expect(requestTab('t2').parentId).toBe('f1');
     expect([requestTab('t4').collectionId, requestTab('t4').parentId]).toEqual([null, null]);
+
+    // The first write moves every tab to a value of its own, before the list that names it.
+    await flushTabs();
+    const keys = writtenKeys();
+    expect(keys.at(-1)).toBe(TABS_KV_KEY);
+    expect(keys.slice(0, -1).sort()).toEqual(['t1', 't2', 't4'].map(tabValueKey));
+    expect(storedList().tabs.some((e: object) => 'draft' in e || 'saved' in e)).toBe(false);
+    expect(storedValue('t1').draft.url).toBe('http://h/gone?a=1');
+
+    const before = tabsStore.getState().tabs;
+    await restart();
+    expect(tabsStore.getState().tabs).toEqual(before);
+    expect(tabsStore.getState().activeId).toBe('t1');
+  });
+
+  it('round trip: each tab keeps its value under its own key, written only when its draft or saved value changed', async () => {
+    await restoreTabs();
+    await openRequest('r1', false);
+    await openRequest('r2', false);
+    openCollection('c1', 'variables');
+    const edited = byItem('r1')!.id;
+    editDraft(edited, (d) => withUrl(d, 'http://h/r1?edited=1'));
+    await flushTabs();
+    const ids = tabs().map((t) => t.id);
+    expect(tabValueKeys()).toEqual(ids.map(tabValueKey).sort());
+    // A value is written once, and an unchanged tab stores one object for draft and saved.
+    expect('saved' in storedValue(byItem('r2')!.id)).toBe(false);
+    expect(storedValue(edited).saved.url).toBe('http://h/r1');
+
+    const table: [string, () => void, string[]][] = [
+      ['switching tabs', () => tabsStore.getState().activate(ids[0]), []],
+      ['moving a tab', () => tabsStore.getState().move(0, 2), []],
+      ['a panel chosen', () => tabsStore.getState().patch(ids[1], { panel: 'body' }), []],
+      ['a name edited', () => tabsStore.getState().patch(ids[1], { name: 'Renamed' }), []],
+      ['typing in a URL', () => editDraft(edited, (d) => withUrl(d, 'http://h/r1?x=2')), [edited]],
+    ];
+    for (const [what, change, values] of table) {
+      fake.kvSet!.mockClear();
+      change();
+      await flushTabs();
+      expect(writtenKeys(), what).toEqual([...values.map(tabValueKey), TABS_KV_KEY]);
+    }
+
+    const before = tabsStore.getState();
+    await restart();
+    const after = tabsStore.getState();
+    expect(after.tabs).toEqual(before.tabs);
+    expect(after.activeId).toBe(before.activeId);
+    expect(isDirty(requestTab(edited))).toBe(true);
+    expect(isDirty(tabs().find((t) => t.kind === 'collection')!)).toBe(false);
+    // Nothing is rewritten after a restore until a tab changes.
+    fake.kvSet!.mockClear();
+    tabsStore.getState().activate(ids[2]);
+    await flushTabs();
+    expect(writtenKeys()).toEqual([TABS_KV_KEY]);
+  });
+
+  it('a listed tab whose value is missing or unreadable comes back as last saved, or not at all when nothing was saved', async () => {
+    const entry = (id: string, extra: object) => {
+      const { draft: _d, saved: _s, loading: _l, ...rest } = { ...requestTabShape(), id };
+      return { ...rest, ...extra };
+    };
+    kv.set(
+      TABS_KV_KEY,
+      JSON.stringify({
+        version: 2,
+        tabs: [
+          entry('kept', { itemId: 'r3', collectionId: 'c1' }),
+          entry('missing', { itemId: 'r1', collectionId: 'c1', parentId: 'f1', name: 'Mine' }),
+          entry('unreadable', { itemId: 'r2', collectionId: 'c1', parentId: 'f1' }),
+          entry('unsaved', {}),
+          entry('gone', { itemId: 'deleted' }),
+          { kind: 'collection', id: 'coll', name: 'One', savedName: 'One', collectionId: 'c1' },
+        ],
+        activeId: 'unsaved',
+      }),
+    );
+    kv.set(
+      tabValueKey('kept'),
+      JSON.stringify({ draft: defaultRequest({ url: 'http://h/mine' }) }),
+    );
+    kv.set(tabValueKey('unreadable'), '{"draft":');
+    await restoreTabs();
+    const s = tabsStore.getState();
+    expect(s.tabs.map((t) => t.id)).toEqual(['kept', 'missing', 'unreadable', 'coll']);
+    expect(s.activeId).toBe('kept');
+    expect(requestTab('kept').draft.url).toBe('http://h/mine');
+    const missing = requestTab('missing');
+    expect([missing.draft.url, missing.saved.url, missing.name]).toEqual([
+      'http://h/r1',
+      'http://h/r1',
+      'Mine',
+    ]);
+    expect(requestTab('unreadable').draft.url).toBe('http://h/r2');
+    expect(tabs().find((t) => t.id === 'coll')!.draft).toEqual(defaultCollection());
+
+    // Loading the saved request can fail too: the tab is left out rather than shown empty.
+    tabsStore.setState({ ...INITIAL_TABS });
+    fake.getRequest!.mockRejectedValueOnce(new Error('gone'));
+    kv.delete(tabValueKey('kept'));
+    await restoreTabs();
+    expect(tabs().map((t) => t.id)).not.toContain('kept');
+  });
+
+  it('a closed tab loses its value only after the list stops naming it; values no list names are removed at the next start', async () => {
+    await restoreTabs();
+    const a = newRequestTab({ data: { url: 'http://h/a' } });
+    const b = newRequestTab({ data: { url: 'http://h/b' } });
+    await flushTabs();
+    expect(tabValueKeys()).toEqual([a, b].map(tabValueKey).sort());
+
+    tabsStore.getState().close(a);
+    fake.kvSet!.mockRejectedValueOnce(new Error('disk full'));
+    await flushTabs();
+    // The stored list still names the closed tab: its value stays.
+    expect(storedList().tabs.map((e: Tab) => e.id)).toEqual([a, b]);
+    expect(kv.has(tabValueKey(a))).toBe(true);
+    await flushTabs();
+    expect(storedList().tabs.map((e: Tab) => e.id)).toEqual([b]);
+    expect(kv.has(tabValueKey(a))).toBe(false);
+    const order = fake.kvSet!.mock.invocationCallOrder.at(-1)!;
+    expect(fake.kvDelete!.mock.invocationCallOrder[0]).toBeGreaterThan(order);
+
+    // Left behind by a crash between the two writes.
+    kv.set(tabValueKey('orphan'), JSON.stringify({ draft: defaultRequest() }));
+    await restart();
+    await flushTabs();
+    expect(tabs().map((t) => t.id)).toEqual([b]);
+    expect(tabValueKeys()).toEqual([tabValueKey(b)]);
+
+    // A list that could not be read removes nothing: its drafts may still be named later.
+    fake.kvDelete!.mockClear();
+    fake.kvGet!.mockRejectedValueOnce(new Error('busy'));
+    await restart();
+    await flushTabs();
+    expect(fake.kvDelete).not.toHaveBeenCalled();
+    expect(kv.has(tabValueKey(b))).toBe(true);
   });
 
   it('unreadable stored tabs give none; changes are written once per quiet period, loading tabs left out', async () => {
@@ -571,10 +730,10 @@ describe('persistence', () => {
     await vi.advanceTimersByTimeAsync(399);
     expect(fake.kvSet).not.toHaveBeenCalled();
     await vi.advanceTimersByTimeAsync(1);
-    expect(fake.kvSet).toHaveBeenCalledTimes(1);
-    const written = JSON.parse(fake.kvSet!.mock.calls[0][1]);
+    expect(writtenKeys()).toEqual([tabValueKey(a), TABS_KV_KEY]);
+    const written = storedList();
     expect(written.tabs.map((t: Tab) => t.id)).toEqual([a]);
-    expect(written.tabs[0].draft.url).toBe('http://h/12');
+    expect(storedValue(a).draft.url).toBe('http://h/12');
     expect(written.activeId).toBe('loading');
   });
 
@@ -593,8 +752,23 @@ describe('persistence', () => {
     expect(fake.kvSet).toHaveBeenCalledTimes(1);
     finish();
     await vi.advanceTimersByTimeAsync(0);
-    const later = fake.kvSet!.mock.calls.slice(1).map((c) => JSON.parse(c[1]).tabs[0].draft.url);
+    const later = fake
+      .kvSet!.mock.calls.slice(1)
+      .filter((c) => c[0] === tabValueKey(a))
+      .map((c) => JSON.parse(c[1]).draft.url);
     expect(later.at(-1)).toBe('http://h/third');
     expect(later.every((u) => u === 'http://h/third')).toBe(true);
+    expect(storedValue(a).draft.url).toBe('http://h/third');
+  });
+
+  it('flushTabs writes a pending change at once, without waiting for the pause', async () => {
+    await restoreTabs();
+    vi.useFakeTimers();
+    const a = newRequestTab({ data: { url: 'http://h/now' } });
+    await flushTabs();
+    expect(writtenKeys()).toEqual([tabValueKey(a), TABS_KV_KEY]);
+    // The pause that was pending does not write again.
+    await vi.advanceTimersByTimeAsync(1000);
+    expect(fake.kvSet).toHaveBeenCalledTimes(2);
   });
 });

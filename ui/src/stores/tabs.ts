@@ -8,6 +8,7 @@ import type {
   RequestData,
   Variable,
 } from '../logic/types';
+import { sameJson } from '../logic/equal';
 
 export type TabKind = 'request' | 'folder' | 'collection' | 'environment';
 
@@ -99,17 +100,6 @@ export interface TabsState extends TabsData {
 
 // Tabs are immutable values, so whether one has unsaved changes can be remembered per object.
 const dirtyCache = new WeakMap<object, boolean>();
-// The saved value rarely changes while the draft changes on every key: keep its text.
-const savedJson = new WeakMap<object, string>();
-
-function jsonOf(value: object): string {
-  let text = savedJson.get(value);
-  if (text === undefined) {
-    text = JSON.stringify(value);
-    savedJson.set(value, text);
-  }
-  return text;
-}
 
 /** True when the tab's name or value differs from what was last loaded or saved. */
 export function isDirty(tab: Tab): boolean {
@@ -118,7 +108,8 @@ export function isDirty(tab: Tab): boolean {
   if (known !== undefined) return known;
   const dirty =
     tab.name !== tab.savedName ||
-    (tab.draft !== tab.saved && JSON.stringify(tab.draft) !== jsonOf(tab.saved));
+    // Compared without writing either out: a key typed in the URL must not cost the whole body.
+    !sameJson(tab.draft, tab.saved);
   dirtyCache.set(tab, dirty);
   return dirty;
 }

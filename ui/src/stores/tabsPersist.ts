@@ -1,47 +1,95 @@
 import { api } from '../adapter';
-import { defaultRequest, normalizeRequest } from '../logic/documents';
+import {
+  defaultCollection,
+  defaultFolder,
+  defaultRequest,
+  normalizeRequest,
+} from '../logic/documents';
 import type { RequestTab, Tab } from './tabs';
 import { tabsStore } from './tabs';
 import { workspaceStore } from './workspace';
 
 export const TABS_KV_KEY = 'tabs';
+/** Each tab's draft and saved value live under a key of their own: a change rewrites that tab only. */
+export const TAB_VALUE_PREFIX = 'tab:';
 export const TABS_WRITE_DELAY_MS = 400;
+
+export const tabValueKey = (id: string): string => TAB_VALUE_PREFIX + id;
 
 let timer: ReturnType<typeof setTimeout> | null = null;
 let unsubscribe: (() => void) | null = null;
 
-// Tabs are immutable: a tab that did not change since the last write keeps its text.
-const tabJson = new WeakMap<Tab, string>();
+/**
+ * The draft and saved objects whose value is stored, per tab id (tabs are immutable, so identity
+ * tells what changed). Null: a value may be stored but it is not known to be current.
+ */
+let written = new Map<string, { draft: unknown; saved: unknown } | null>();
 
-function serialize(): string {
+/** What a tab stores beside its draft and saved value, in the small "tabs" list. */
+function entryOf(tab: Tab): Record<string, unknown> {
+  const entry: Record<string, unknown> = { ...tab };
+  delete entry.draft;
+  delete entry.saved;
+  delete entry.loading;
+  return entry;
+}
+
+// A tab opened or just saved holds one object as both draft and saved: it is stored once.
+const valueText = (tab: Tab): string =>
+  tab.draft === tab.saved
+    ? JSON.stringify({ draft: tab.draft })
+    : JSON.stringify({ draft: tab.draft, saved: tab.saved });
+
+/**
+ * Writes the state of this moment. Order keeps a crash harmless: a tab's value is written before
+ * the list that names it, and a closed tab's value is removed only once the list no longer names
+ * it (what is left behind is cleaned at the next start).
+ */
+async function writeNow(): Promise<void> {
   const { tabs, activeId } = tabsStore.getState();
-  const parts: string[] = [];
-  for (const tab of tabs) {
-    if (tab.kind === 'request' && tab.loading) continue;
-    let text = tabJson.get(tab);
-    if (text === undefined) {
-      text = JSON.stringify(tab);
-      tabJson.set(tab, text);
+  const kept = tabs.filter((tab) => !(tab.kind === 'request' && tab.loading));
+  for (const tab of kept) {
+    const last = written.get(tab.id);
+    if (last && last.draft === tab.draft && last.saved === tab.saved) continue;
+    try {
+      await api().kvSet(tabValueKey(tab.id), valueText(tab));
+      written.set(tab.id, { draft: tab.draft, saved: tab.saved });
+    } catch {
+      // The older value stays stored; the next write tries again.
+      written.set(tab.id, null);
     }
-    parts.push(text);
   }
-  return `{"tabs":[${parts.join(',')}],"activeId":${JSON.stringify(activeId)}}`;
+  try {
+    await api().kvSet(
+      TABS_KV_KEY,
+      JSON.stringify({ version: 2, tabs: kept.map(entryOf), activeId }),
+    );
+  } catch {
+    // The older list stays stored and may still name closed tabs: keep their values.
+    return;
+  }
+  const open = new Set(tabs.map((tab) => tab.id));
+  for (const id of [...written.keys()]) {
+    if (open.has(id)) continue;
+    try {
+      await api().kvDelete(tabValueKey(id));
+      written.delete(id);
+    } catch {
+      // Left for the next write, or for the clean-up at the next start.
+    }
+  }
 }
 
 // One write at a time, each taking the state of the moment it starts: two writes in flight
 // could reach the database in either order and leave an older value stored.
 let queue: Promise<void> = Promise.resolve();
 
-function write(): Promise<void> {
-  queue = queue.then(async () => {
-    try {
-      await api().kvSet(TABS_KV_KEY, serialize());
-    } catch {
-      // A failed write leaves the older value stored; the next change tries again.
-    }
-  });
+function enqueue(work: () => Promise<void>): Promise<void> {
+  queue = queue.then(work).catch(() => {});
   return queue;
 }
+
+const write = (): Promise<void> => enqueue(writeNow);
 
 function schedule(): void {
   if (timer !== null) clearTimeout(timer);
@@ -100,7 +148,7 @@ export function restoredTab(raw: unknown): Tab | null {
       let itemId = str(raw.itemId);
       let collectionId = str(raw.collectionId);
       let parentId = str(raw.parentId);
-      let saved = normalizeRequest(raw.saved);
+      let saved = raw.saved === raw.draft ? draft : normalizeRequest(raw.saved);
       if (itemId !== null && !ws.items[itemId]) {
         itemId = null;
         collectionId = null;
@@ -173,35 +221,137 @@ export function restoredTab(raw: unknown): Tab | null {
   }
 }
 
+/** A stored tab's draft and saved value, or null when it is missing or unreadable. */
+async function storedValue(id: string): Promise<{ draft: unknown; saved: unknown } | null> {
+  try {
+    const text = await api().kvGet(tabValueKey(id));
+    if (text === null) return null;
+    const value: unknown = JSON.parse(text);
+    if (!isObject(value) || !('draft' in value)) return null;
+    return { draft: value.draft, saved: 'saved' in value ? value.saved : value.draft };
+  } catch {
+    return null;
+  }
+}
+
 /**
- * Restores the open tabs from the kv key "tabs"; call after the workspace and the UI state are
- * loaded. From then on every change of the tabs or the active tab is written after a pause.
+ * When a listed tab's value is missing (a failed write), the tab comes back with what it edits as
+ * last saved; one with nothing saved to come back to is left out.
+ */
+async function savedFallback(
+  entry: Record<string, unknown>,
+): Promise<{ draft: unknown; saved: unknown } | null> {
+  const ws = workspaceStore.getState();
+  const itemId = str(entry.itemId);
+  try {
+    switch (entry.kind) {
+      case 'request': {
+        if (itemId === null || !ws.items[itemId]) return null;
+        const doc = normalizeRequest((await api().getRequest(itemId)).data);
+        return { draft: doc, saved: doc };
+      }
+      case 'folder': {
+        if (itemId === null || !ws.items[itemId]) return null;
+        const doc = { ...defaultFolder(), ...((await api().getFolder(itemId)).data ?? {}) };
+        return { draft: doc, saved: doc };
+      }
+      case 'collection': {
+        const record = ws.collections[str(entry.collectionId) ?? ''];
+        if (!record) return null;
+        const doc = { ...defaultCollection(), ...(record.data ?? {}) };
+        return { draft: doc, saved: doc };
+      }
+      case 'environment': {
+        const envId = str(entry.envId);
+        const record =
+          ws.environments.find((e) => e.id === envId) ??
+          (ws.globals?.id === envId ? ws.globals : null);
+        if (!record) return null;
+        const vars = record.variables ?? [];
+        return { draft: vars, saved: vars };
+      }
+      default:
+        return null;
+    }
+  } catch {
+    return null;
+  }
+}
+
+/** Removes the stored values of tabs that are not open (left by a crash or dropped at restore). */
+async function removeOrphans(open: Set<string>): Promise<void> {
+  let keys: string[];
+  try {
+    keys = await api().kvKeys(TAB_VALUE_PREFIX);
+  } catch {
+    return;
+  }
+  for (const key of keys) {
+    const id = key.slice(TAB_VALUE_PREFIX.length);
+    if (open.has(id)) continue;
+    try {
+      await api().kvDelete(key);
+    } catch {
+      // Tried again at the next start.
+    }
+  }
+}
+
+/**
+ * Restores the open tabs from the kv key "tabs" and each tab's own value; call after the
+ * workspace and the UI state are loaded. From then on every change of the tabs or the active tab
+ * is written after a pause. The older form, with every tab whole in "tabs", is still read.
  */
 export async function restoreTabs(): Promise<void> {
+  written = new Map();
+  // Values of tabs not open are removed only when the list was read: a failed read must not
+  // cost the drafts it failed to name.
+  let listRead = false;
   try {
     const text = await api().kvGet(TABS_KV_KEY);
+    listRead = text === null;
     if (text !== null) {
       const stored: unknown = JSON.parse(text);
       if (isObject(stored) && Array.isArray(stored.tabs)) {
+        const entries = stored.tabs.filter(isObject);
+        // Tabs stored whole (the older form) carry their draft in the list.
+        const values = await Promise.all(
+          entries.map(async (entry) =>
+            'draft' in entry || typeof entry.id !== 'string'
+              ? null
+              : ((await storedValue(entry.id)) ?? (await savedFallback(entry))),
+          ),
+        );
         const tabs: Tab[] = [];
         const seen = new Set<string>();
-        for (const raw of stored.tabs) {
-          const tab = restoredTab(raw);
-          if (tab && !seen.has(tab.id)) {
-            seen.add(tab.id);
-            tabs.push(tab);
-          }
-        }
+        entries.forEach((entry, i) => {
+          const whole = 'draft' in entry;
+          const value = values[i];
+          if (!whole && value === null) return;
+          const tab = restoredTab(whole ? entry : { ...entry, ...value });
+          if (!tab || seen.has(tab.id)) return;
+          seen.add(tab.id);
+          tabs.push(tab);
+          // What the stored value holds needs no writing until the tab changes; a request whose
+          // item is gone lost its saved value here and is written again.
+          const kept = tab.kind !== 'request' || tab.itemId === str(entry.itemId);
+          if (!whole && kept) written.set(tab.id, { draft: tab.draft, saved: tab.saved });
+        });
         const activeId =
           typeof stored.activeId === 'string' && seen.has(stored.activeId)
             ? stored.activeId
             : (tabs[0]?.id ?? null);
         tabsStore.setState({ tabs, activeId });
+        listRead = true;
       }
     }
   } catch {
     // Unreadable stored tabs: start with none.
     tabsStore.setState({ tabs: [], activeId: null });
+  }
+  if (listRead) {
+    const open = new Set(tabsStore.getState().tabs.map((tab) => tab.id));
+    void enqueue(() => removeOrphans(open));
   }
   tabsStore.setState({ restored: true });
   startPersisting();
