@@ -149,10 +149,9 @@ try {
 
   const client = await page.context().newCDPSession(page);
   await client.send('HeapProfiler.collectGarbage');
-  const { metrics } = await client.send('Performance.getMetrics').catch(async () => {
-    await client.send('Performance.enable');
-    return client.send('Performance.getMetrics');
-  });
+  // Without enabling the domain first the metrics come back empty rather than failing.
+  await client.send('Performance.enable');
+  const { metrics } = await client.send('Performance.getMetrics');
   const heap = metrics.find((m) => m.name === 'JSHeapUsedSize')?.value ?? 0;
   const total = metrics.find((m) => m.name === 'JSHeapTotalSize')?.value ?? 0;
 
