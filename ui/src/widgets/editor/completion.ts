@@ -1,11 +1,13 @@
-import { Facet, type Extension } from '@codemirror/state';
-import type { EditorView } from '@codemirror/view';
+import { type EditorState, Facet, type Extension } from '@codemirror/state';
+import { type EditorView, ViewPlugin, type ViewUpdate } from '@codemirror/view';
 import {
   autocompletion,
   type Completion,
   type CompletionContext,
   type CompletionResult,
+  completionStatus,
   pickedCompletion,
+  startCompletion,
 } from '@codemirror/autocomplete';
 import { t } from '../../i18n';
 import {
@@ -69,11 +71,52 @@ function wordSource(ctx: CompletionContext): CompletionResult | null {
   };
 }
 
+// How far back a reference or word is looked for; the sources' own look-behind is no longer.
+const LOOK_BEHIND = 250;
+
+/** Whether one of the sources has something to offer at the caret. */
+function worthAsking(state: EditorState): boolean {
+  const pos = state.selection.main.head;
+  const line = state.doc.lineAt(pos);
+  const before = state.sliceDoc(Math.max(line.from, pos - LOOK_BEHIND), pos);
+  if (state.facet(variableConfig).scope && /\{\{[^{}]*$/.test(before)) return true;
+  return state.facet(wordCompletions).length > 0 && !!wordBefore(before)?.word;
+}
+
+/**
+ * Opens completion on typing only where a source can answer. Left to itself, completion would
+ * run both sources after every typed character and then dispatch a transaction of its own to say
+ * they found nothing: in a large body that is one more update and repaint per keystroke.
+ */
+const openWhereUseful = ViewPlugin.fromClass(
+  class {
+    private destroyed = false;
+    constructor(private readonly view: EditorView) {}
+    update(update: ViewUpdate) {
+      if (!update.docChanged || completionStatus(update.state) !== null) return;
+      if (!update.transactions.some((tr) => tr.isUserEvent('input.type'))) return;
+      if (!worthAsking(update.state)) return;
+      // Not from inside the update: the view takes no new transaction until it has finished.
+      queueMicrotask(() => {
+        if (this.destroyed || completionStatus(this.view.state) !== null) return;
+        if (worthAsking(this.view.state)) startCompletion(this.view);
+      });
+    }
+    destroy() {
+      this.destroyed = true;
+    }
+  },
+);
+
 /** Completion of "{{" references and of the field's plain words; icons off, at most 60 shown. */
 export function completion(): Extension {
-  return autocompletion({
-    override: [variableSource, wordSource],
-    icons: false,
-    maxRenderedOptions: 60,
-  });
+  return [
+    autocompletion({
+      override: [variableSource, wordSource],
+      activateOnTyping: false,
+      icons: false,
+      maxRenderedOptions: 60,
+    }),
+    openWhereUseful,
+  ];
 }
