@@ -75,7 +75,7 @@ function wordSource(ctx: CompletionContext): CompletionResult | null {
 const LOOK_BEHIND = 250;
 
 /** Whether one of the sources has something to offer at the caret. */
-function worthAsking(state: EditorState): boolean {
+export function worthAsking(state: EditorState): boolean {
   const pos = state.selection.main.head;
   const line = state.doc.lineAt(pos);
   const before = state.sliceDoc(Math.max(line.from, pos - LOOK_BEHIND), pos);
