@@ -157,6 +157,43 @@ describe('PaletteSearch', () => {
     }
   });
 
+  // Typing sequences a user produces: terms added, edited in the middle, swapped, repeated,
+  // removed; digits (which share mask bits), separators, non-ASCII and astral characters.
+  const sessions: [string, string[]][] = [
+    ['digits share bits', ['1', '16', '160', '160 7', '160 76', '160 7', '6 0', '06', '60 06']],
+    ['terms kept while another grows', ['get', 'get u', 'get us', 'get usr', 'get usr 4']],
+    ['a term edited in the middle', ['ord pay', 'or pay', 'orx pay', 'ord pay', 'ord pa']],
+    ['swapped and repeated terms', ['usr get', 'get usr', 'get get', 'get get usr', 'usr']],
+    ['separators and scheme', ['/', '/t', '?q=', 'api.test/', 'https://api', ':']],
+    ['non-ASCII and astral', ['ü', 'ül', 'ÜLK', 'ß', 'straße', '🚀', '🚀 r', 'r🚀']],
+    ['commands in between', ['pay', '> pay', 'pay', '', 'pay t', 'zzz', 'pay t']],
+  ];
+
+  function mixedRequests(n: number, seed: number): PaletteRequest[] {
+    let s = seed;
+    const next = () => (s = (s * 1103515245 + 12345) % 2147483648) / 2147483648;
+    const words = ['get', 'User', 'orders', 'pay', '160', '7', 'ülk', 'Straße', '🚀rocket', 'a_b'];
+    const pick = () => words[Math.floor(next() * words.length)];
+    return Array.from({ length: n }, (_, i) => ({
+      id: `m${i}`,
+      name: `${pick()} ${pick()}${i % 7}`,
+      method: ['GET', 'POST', 'DELETE'][i % 3],
+      url: next() < 0.2 ? '' : `https://api.test/${pick()}?q=${pick()}&n=${i}`,
+      // Folders repeat, as they do in a real workspace.
+      path: `${['Shop', 'Users', 'Ünits'][i % 3]} › ${pick()}`,
+    }));
+  }
+
+  it.each(sessions)('ranks as the plain rules do: %s', (_, typed) => {
+    const requests = mixedRequests(900, 11);
+    const search = new PaletteSearch(prepareRequests(requests), requests);
+    for (const query of typed) {
+      expect(search.results(query, commands, ['m5'])).toEqual(
+        paletteResults(query, requests, commands, ['m5']),
+      );
+    }
+  });
+
   it('keeps the sixty best in a stable order when many entries score the same', () => {
     const same: PaletteRequest[] = Array.from({ length: 200 }, (_, i) => ({
       id: `s${i}`,

@@ -80,29 +80,85 @@ export function paletteCommands({ dark, environments }: CommandContext): Palette
   ];
 }
 
-interface Prepared {
-  request: PaletteRequest;
-  name: string;
-  url: string;
-  path: string;
-  method: string;
+/**
+ * One bit per character class: a text holds a term only if the text's mask covers the term's. Letters
+ * have a bit each, digits share six, anything else shares by its low bits: a shared bit can only
+ * let through an entry the scoring then rejects, never drop one that matches.
+ */
+function maskOf(text: string): number {
+  let mask = 0;
+  for (let i = 0; i < text.length; i++) {
+    const code = text.charCodeAt(i);
+    if (code >= 97 && code <= 122) mask |= 1 << (code - 97);
+    else if (code >= 48 && code <= 57) mask |= 1 << (26 + ((code - 48) % 6));
+    else mask |= 1 << (code & 31);
+  }
+  return mask;
 }
 
-export function prepareRequests(requests: readonly PaletteRequest[]): Prepared[] {
-  // Paths and methods repeat across a folder's requests: each distinct text is lowered once.
-  const lowered = new Map<string, string>();
-  const shared = (text: string) => {
-    let low = lowered.get(text);
-    if (low === undefined) lowered.set(text, (low = lowerSameLength(text)));
-    return low;
+/** Texts that many requests share (folder paths, methods), each lowered and masked once. */
+interface SharedTexts {
+  texts: string[];
+  lowered: string[];
+  masks: number[];
+}
+
+function sharedTexts(): { shared: SharedTexts; indexOf: (text: string) => number } {
+  const shared: SharedTexts = { texts: [], lowered: [], masks: [] };
+  const index = new Map<string, number>();
+  const indexOf = (text: string) => {
+    let at = index.get(text);
+    if (at === undefined) {
+      at = shared.texts.length;
+      index.set(text, at);
+      const low = lowerSameLength(text);
+      shared.texts.push(text);
+      shared.lowered.push(low);
+      shared.masks.push(maskOf(low));
+    }
+    return at;
   };
-  return requests.map((request) => ({
-    request,
-    name: lowerSameLength(request.name),
-    url: lowerSameLength(request.url),
-    path: shared(request.path),
-    method: shared(request.method),
-  }));
+  return { shared, indexOf };
+}
+
+/** The requests' texts lowered once, with their character masks, one slot per request. */
+export interface PreparedRequests {
+  names: string[];
+  urls: string[];
+  nameMasks: Int32Array;
+  urlMasks: Int32Array;
+  paths: SharedTexts;
+  pathOf: Int32Array;
+  methods: SharedTexts;
+  methodOf: Int32Array;
+}
+
+export function prepareRequests(requests: readonly PaletteRequest[]): PreparedRequests {
+  const n = requests.length;
+  const paths = sharedTexts();
+  const methods = sharedTexts();
+  const prepared: PreparedRequests = {
+    names: new Array<string>(n),
+    urls: new Array<string>(n),
+    nameMasks: new Int32Array(n),
+    urlMasks: new Int32Array(n),
+    paths: paths.shared,
+    pathOf: new Int32Array(n),
+    methods: methods.shared,
+    methodOf: new Int32Array(n),
+  };
+  for (let i = 0; i < n; i++) {
+    const request = requests[i];
+    const name = lowerSameLength(request.name);
+    const url = lowerSameLength(request.url);
+    prepared.names[i] = name;
+    prepared.urls[i] = url;
+    prepared.nameMasks[i] = maskOf(name);
+    prepared.urlMasks[i] = maskOf(url);
+    prepared.pathOf[i] = paths.indexOf(request.path);
+    prepared.methodOf[i] = methods.indexOf(request.method);
+  }
+  return prepared;
 }
 
 function isSubsequence(term: string, text: string): boolean {
@@ -115,38 +171,22 @@ function isSubsequence(term: string, text: string): boolean {
   return true;
 }
 
-/**
- * Whether the term's characters appear in order across the four fields read one after another:
- * a term that does not cannot match any single field, so the entry is skipped cheaply.
- */
-function mayMatch(term: string, entry: Prepared): boolean {
-  let i = 0;
-  i = advance(term, i, entry.name);
-  if (i < term.length) i = advance(term, i, entry.url);
-  if (i < term.length) i = advance(term, i, entry.path);
-  if (i < term.length) i = advance(term, i, entry.method);
-  return i === term.length;
-}
-
-/** How far into `term` a subsequence match reaches after also reading `field`. */
-function advance(term: string, i: number, field: string): number {
-  let at = 0;
-  while (i < term.length) {
-    at = field.indexOf(term[i], at);
-    if (at < 0) return i;
-    at++;
-    i++;
-  }
-  return i;
-}
-
 const WEIGHTS = [1.6, 1, 0.7, 0.5] as const;
 
 /** `matchEntry` over the four request fields, on prepared texts. */
-function matchPrepared(terms: readonly string[], entry: Prepared): EntryMatch | null {
-  const { request } = entry;
+function matchPrepared(
+  terms: readonly string[],
+  request: PaletteRequest,
+  prepared: PreparedRequests,
+  i: number,
+): EntryMatch | null {
   const texts = [request.name, request.url, request.path, request.method];
-  const lowered = [entry.name, entry.url, entry.path, entry.method];
+  const lowered = [
+    prepared.names[i],
+    prepared.urls[i],
+    prepared.paths.lowered[prepared.pathOf[i]],
+    prepared.methods.lowered[prepared.methodOf[i]],
+  ];
   let total = 0;
   let highlights: number[] | null = null;
   for (const term of terms) {
@@ -171,56 +211,58 @@ function matchPrepared(terms: readonly string[], entry: Prepared): EntryMatch | 
   return { score: total, highlights: unique };
 }
 
-/** The entry's score alone: what `matchPrepared` gives, without collecting highlights. */
-function scorePrepared(terms: readonly string[], entry: Prepared): number | null {
-  const { request } = entry;
-  let total = 0;
-  for (const term of terms) {
-    let best: number | null = null;
-    const name = scoreLowered(term, request.name, entry.name);
-    if (name !== null) best = name * WEIGHTS[0];
-    const url = scoreLowered(term, request.url, entry.url);
-    if (url !== null && (best === null || url * WEIGHTS[1] > best)) best = url * WEIGHTS[1];
-    const path = scoreLowered(term, request.path, entry.path);
-    if (path !== null && (best === null || path * WEIGHTS[2] > best)) best = path * WEIGHTS[2];
-    const method = scoreLowered(term, request.method, entry.method);
-    if (method !== null && (best === null || method * WEIGHTS[3] > best))
-      best = method * WEIGHTS[3];
-    if (best === null) return null;
-    total += best;
+/**
+ * A term's weighted score against each shared text, NaN where it does not match: a folder's
+ * path is scored once per keystroke, not once per request in the folder.
+ */
+function sharedScores(term: string, shared: SharedTexts, weight: number): Float64Array {
+  const termMask = maskOf(term);
+  const scores = new Float64Array(shared.texts.length).fill(NaN);
+  for (let s = 0; s < scores.length; s++) {
+    if ((termMask & ~shared.masks[s]) !== 0) continue;
+    const score = scoreLowered(term, shared.texts[s], shared.lowered[s]);
+    if (score !== null) scores[s] = score * weight;
   }
-  return total;
+  return scores;
 }
 
 interface Ranked {
-  entry: Prepared;
+  index: number;
   score: number;
 }
 
 /** Keeps the best `limit` of a stream in the order a stable sort by descending score gives. */
-function pushTop(top: Ranked[], ranked: Ranked, limit: number) {
-  if (top.length >= limit && ranked.score <= top[top.length - 1].score) return;
+function pushTop(top: Ranked[], index: number, score: number, limit: number) {
+  if (top.length >= limit && score <= top[top.length - 1].score) return;
   // After every entry scoring at least as much: equal scores keep their arrival order.
   let lo = 0;
   let hi = top.length;
   while (lo < hi) {
     const mid = (lo + hi) >> 1;
-    if (top[mid].score >= ranked.score) lo = mid + 1;
+    if (top[mid].score >= score) lo = mid + 1;
     else hi = mid;
   }
-  top.splice(lo, 0, ranked);
+  top.splice(lo, 0, { index, score });
   if (top.length > limit) top.pop();
 }
 
 const REQUEST_LIMIT = 60;
 
+/** What one scan found: the matches in request order, each term's score for each of them. */
+interface Scan {
+  terms: readonly string[];
+  indices: Int32Array;
+  /** Per term, its weighted best-field score for each match, aligned with `indices`. */
+  scores: Float64Array[];
+  top: Ranked[];
+}
+
 /** A search over prepared requests that remembers its last matches for the next keystroke. */
 export class PaletteSearch {
-  private lastTerms: string[] | null = null;
-  private lastMatches: Prepared[] = [];
+  private last: Scan | null = null;
 
   constructor(
-    private readonly prepared: Prepared[],
+    private readonly prepared: PreparedRequests,
     private readonly requests: readonly PaletteRequest[],
   ) {}
 
@@ -246,35 +288,83 @@ export class PaletteSearch {
     if (commandMode || terms.length === 0) return plain;
 
     // A query whose every earlier term lives on inside one of its terms matches a subset of
-    // what the earlier query matched.
+    // what the earlier query matched: only those are searched, and a term typed before keeps
+    // its scores (typing usually changes the last term alone).
+    const last = this.last;
     const narrows =
-      this.lastTerms !== null &&
-      this.lastTerms.every((old) => terms.some((term) => isSubsequence(old, term)));
-    const pool = narrows ? this.lastMatches : this.prepared;
-    const matches: Prepared[] = [];
-    const top: Ranked[] = [];
-    for (const entry of pool) {
-      let possible = true;
-      for (const term of terms) {
-        if (!mayMatch(term, entry)) {
-          possible = false;
-          break;
-        }
-      }
-      if (!possible) continue;
-      const score = scorePrepared(terms, entry);
-      if (score === null) continue;
-      matches.push(entry);
-      pushTop(top, { entry, score }, REQUEST_LIMIT);
-    }
+      last !== null && last.terms.every((old) => terms.some((term) => isSubsequence(old, term)));
+    const scan = narrows ? this.scan(terms, last) : this.scan(terms, null);
+    this.last = scan;
     // Highlights only for the entries shown.
-    const shown: PaletteResult[] = top.map(({ entry }) => ({
-      kind: 'request',
-      request: entry.request,
-      ...matchPrepared(terms, entry)!,
-    }));
-    this.lastTerms = terms;
-    this.lastMatches = matches;
+    const shown: PaletteResult[] = scan.top.map(({ index }) => {
+      const request = this.requests[index];
+      return { kind: 'request', request, ...matchPrepared(terms, request, this.prepared, index)! };
+    });
     return { commandMode, hasQuery: true, results: [...shown, ...plain.results] };
+  }
+
+  /**
+   * Every request the terms match among the earlier scan's matches (all requests when null),
+   * in request order, and the best `REQUEST_LIMIT` of them. Scores are those of `matchEntry`:
+   * each term's best weighted field, summed in term order.
+   */
+  private scan(terms: readonly string[], earlier: Scan | null): Scan {
+    const { names, urls, nameMasks, urlMasks, pathOf, methodOf } = this.prepared;
+    const requests = this.requests;
+    const pool = earlier?.indices ?? null;
+    const count = pool ? pool.length : requests.length;
+    const known = terms.map((term) => {
+      const at = earlier ? earlier.terms.indexOf(term) : -1;
+      return at >= 0 ? earlier!.scores[at] : null;
+    });
+    const termMasks = terms.map(maskOf);
+    const pathScores = terms.map((term) => sharedScores(term, this.prepared.paths, WEIGHTS[2]));
+    const methodScores = terms.map((term) => sharedScores(term, this.prepared.methods, WEIGHTS[3]));
+    const indices = new Int32Array(count);
+    const scores = terms.map(() => new Float64Array(count));
+    let found = 0;
+    const top: Ranked[] = [];
+    for (let p = 0; p < count; p++) {
+      const i = pool ? pool[p] : p;
+      let total = 0;
+      for (let k = 0; k < terms.length; k++) {
+        const before = known[k];
+        // NaN stands for "no field matched yet": every comparison with it is false.
+        let best = NaN;
+        if (before) best = before[p];
+        else {
+          const term = terms[k];
+          const termMask = termMasks[k];
+          if ((termMask & ~nameMasks[i]) === 0) {
+            const score = scoreLowered(term, requests[i].name, names[i]);
+            if (score !== null) best = score * WEIGHTS[0];
+          }
+          if ((termMask & ~urlMasks[i]) === 0) {
+            const score = scoreLowered(term, requests[i].url, urls[i]);
+            if (score !== null && !(score * WEIGHTS[1] <= best)) best = score * WEIGHTS[1];
+          }
+          const path = pathScores[k][pathOf[i]];
+          if (path === path && !(path <= best)) best = path;
+          const method = methodScores[k][methodOf[i]];
+          if (method === method && !(method <= best)) best = method;
+          if (best !== best) {
+            total = NaN;
+            break;
+          }
+        }
+        // Kept in place for the next keystroke; overwritten if the entry turns out not to match.
+        scores[k][found] = best;
+        total += best;
+      }
+      if (total !== total) continue;
+      indices[found++] = i;
+      pushTop(top, i, total, REQUEST_LIMIT);
+    }
+    return {
+      terms,
+      indices: indices.subarray(0, found),
+      scores: scores.map((list) => list.subarray(0, found)),
+      top,
+    };
   }
 }

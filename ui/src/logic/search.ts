@@ -211,15 +211,25 @@ export function paletteResults(
       }));
       return { commandMode, hasQuery: false, results: all };
     }
-    const byId = new Map(requests.map((r) => [r.id, r]));
+    // Only the open requests are looked up, and the scan stops once they are found: clearing
+    // the field must not walk 100,000 requests.
+    const open = new Map<string, PaletteRequest | null>(openRequestIds.map((id) => [id, null]));
+    let missing = open.size;
+    for (let i = 0; missing > 0 && i < requests.length; i++) {
+      if (open.get(requests[i].id) === null) {
+        open.set(requests[i].id, requests[i]);
+        missing--;
+      }
+    }
     const seen = new Set<string>();
     const recent: PaletteResult[] = [];
-    for (const r of [...openRequestIds.map((id) => byId.get(id)), ...requests]) {
-      if (!r || seen.has(r.id)) continue;
+    const add = (r: PaletteRequest | null | undefined) => {
+      if (!r || seen.has(r.id) || recent.length >= RECENT_LIMIT) return;
       seen.add(r.id);
       recent.push({ kind: 'request', request: r, score: 0, highlights: [] });
-      if (recent.length >= RECENT_LIMIT) break;
-    }
+    };
+    for (const id of openRequestIds) add(open.get(id));
+    for (let i = 0; recent.length < RECENT_LIMIT && i < requests.length; i++) add(requests[i]);
     return { commandMode, hasQuery: false, results: recent };
   }
 
