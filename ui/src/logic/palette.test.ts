@@ -167,12 +167,25 @@ describe('PaletteSearch', () => {
     ['separators and scheme', ['/', '/t', '?q=', 'api.test/', 'https://api', ':']],
     ['non-ASCII and astral', ['ü', 'ül', 'ÜLK', 'ß', 'straße', '🚀', '🚀 r', 'r🚀']],
     ['commands in between', ['pay', '> pay', 'pay', '', 'pay t', 'zzz', 'pay t']],
+    // "ac" misses "xabc ax" (its "a" is taken at the word start) while "abc" finds it.
+    ['a longer term matching what a shorter one missed', ['ac', 'abc', 'abc a', 'abc ac']],
   ];
 
   function mixedRequests(n: number, seed: number): PaletteRequest[] {
     let s = seed;
     const next = () => (s = (s * 1103515245 + 12345) % 2147483648) / 2147483648;
-    const words = ['get', 'User', 'orders', 'pay', '160', '7', 'ülk', 'Straße', '🚀rocket', 'a_b'];
+    const words = [
+      'get',
+      'User',
+      'orders',
+      'pay',
+      '160',
+      '7',
+      'ülk',
+      'Straße',
+      '🚀rocket',
+      'xabc ax',
+    ];
     const pick = () => words[Math.floor(next() * words.length)];
     return Array.from({ length: n }, (_, i) => ({
       id: `m${i}`,

@@ -14,9 +14,10 @@ import {
 import type { CollectionRecord, EnvironmentRecord, ItemSummary } from './types';
 
 // The palette's entries and a search over them that stays fast at 100,000 requests: every text
-// is lower-cased once, entries that cannot match are dropped by one cheap scan, and a query that
-// only narrows the previous one searches the previous matches alone. The results are exactly
-// those of `paletteResults`.
+// is lower-cased and given a character mask once, entries that cannot match are dropped by cheap
+// tests before any scoring, and a query that only narrows the previous one searches the previous
+// candidates alone, reusing the scores of the terms it kept. The results are exactly those of
+// `paletteResults`.
 
 const PATH_SEPARATOR = ' › ';
 
@@ -212,16 +213,17 @@ function matchPrepared(
 }
 
 /**
- * A term's weighted score against each shared text, NaN where it does not match: a folder's
- * path is scored once per keystroke, not once per request in the folder.
+ * A term's weighted score against each shared text: a folder's path is scored once per key
+ * press, not once per request in the folder. NaN where the term is not even a subsequence of
+ * the text, -Infinity where it is one but scores nothing (see `scan`).
  */
 function sharedScores(term: string, shared: SharedTexts, weight: number): Float64Array {
   const termMask = maskOf(term);
   const scores = new Float64Array(shared.texts.length).fill(NaN);
   for (let s = 0; s < scores.length; s++) {
-    if ((termMask & ~shared.masks[s]) !== 0) continue;
+    if ((termMask & ~shared.masks[s]) !== 0 || !isSubsequence(term, shared.lowered[s])) continue;
     const score = scoreLowered(term, shared.texts[s], shared.lowered[s]);
-    if (score !== null) scores[s] = score * weight;
+    scores[s] = score === null ? -Infinity : score * weight;
   }
   return scores;
 }
@@ -248,11 +250,17 @@ function pushTop(top: Ranked[], index: number, score: number, limit: number) {
 
 const REQUEST_LIMIT = 60;
 
-/** What one scan found: the matches in request order, each term's score for each of them. */
+/**
+ * What one scan found: the candidates (requests where every term is a subsequence of some
+ * field) in request order, and each term's score for each of them.
+ */
 interface Scan {
   terms: readonly string[];
   indices: Int32Array;
-  /** Per term, its weighted best-field score for each match, aligned with `indices`. */
+  /**
+   * Per term, its weighted best-field score for each candidate, aligned with `indices`;
+   * -Infinity where no field scores it.
+   */
   scores: Float64Array[];
   top: Ranked[];
 }
@@ -287,9 +295,11 @@ export class PaletteSearch {
     );
     if (commandMode || terms.length === 0) return plain;
 
-    // A query whose every earlier term lives on inside one of its terms matches a subset of
-    // what the earlier query matched: only those are searched, and a term typed before keeps
-    // its scores (typing usually changes the last term alone).
+    // A query whose every earlier term lives on inside one of its terms has a subset of the
+    // earlier query's candidates: only those are searched, and a term typed before keeps its
+    // scores (typing usually changes the last term alone). Candidates, not matches: a term can
+    // miss a text a longer term finds ("ac" misses "xabc ax", taking the "a" at the word start,
+    // where "abc" finds it), but every subsequence of a subsequence is one.
     const last = this.last;
     const narrows =
       last !== null && last.terms.every((old) => terms.some((term) => isSubsequence(old, term)));
@@ -304,9 +314,9 @@ export class PaletteSearch {
   }
 
   /**
-   * Every request the terms match among the earlier scan's matches (all requests when null),
-   * in request order, and the best `REQUEST_LIMIT` of them. Scores are those of `matchEntry`:
-   * each term's best weighted field, summed in term order.
+   * The candidates among the earlier scan's candidates (all requests when null), and the best
+   * `REQUEST_LIMIT` of those that match. Scores are those of `matchEntry`: each term's best
+   * weighted field, summed in term order.
    */
   private scan(terms: readonly string[], earlier: Scan | null): Scan {
     const { names, urls, nameMasks, urlMasks, pathOf, methodOf } = this.prepared;
@@ -324,41 +334,48 @@ export class PaletteSearch {
     const scores = terms.map(() => new Float64Array(count));
     let found = 0;
     const top: Ranked[] = [];
-    for (let p = 0; p < count; p++) {
+    scanning: for (let p = 0; p < count; p++) {
       const i = pool ? pool[p] : p;
       let total = 0;
       for (let k = 0; k < terms.length; k++) {
         const before = known[k];
-        // NaN stands for "no field matched yet": every comparison with it is false.
+        // NaN stands for "no field scored yet": every comparison with it is false.
         let best = NaN;
         if (before) best = before[p];
         else {
           const term = terms[k];
           const termMask = termMasks[k];
-          if ((termMask & ~nameMasks[i]) === 0) {
+          let candidate = false;
+          // The subsequence test is cheap and spares the scoring most texts.
+          if ((termMask & ~nameMasks[i]) === 0 && isSubsequence(term, names[i])) {
+            candidate = true;
             const score = scoreLowered(term, requests[i].name, names[i]);
             if (score !== null) best = score * WEIGHTS[0];
           }
-          if ((termMask & ~urlMasks[i]) === 0) {
+          if ((termMask & ~urlMasks[i]) === 0 && isSubsequence(term, urls[i])) {
+            candidate = true;
             const score = scoreLowered(term, requests[i].url, urls[i]);
             if (score !== null && !(score * WEIGHTS[1] <= best)) best = score * WEIGHTS[1];
           }
           const path = pathScores[k][pathOf[i]];
-          if (path === path && !(path <= best)) best = path;
-          const method = methodScores[k][methodOf[i]];
-          if (method === method && !(method <= best)) best = method;
-          if (best !== best) {
-            total = NaN;
-            break;
+          if (path === path) {
+            candidate = true;
+            if (path !== -Infinity && !(path <= best)) best = path;
           }
+          const method = methodScores[k][methodOf[i]];
+          if (method === method) {
+            candidate = true;
+            if (method !== -Infinity && !(method <= best)) best = method;
+          }
+          if (!candidate) continue scanning;
+          if (best !== best) best = -Infinity;
         }
-        // Kept in place for the next keystroke; overwritten if the entry turns out not to match.
+        // Kept in place for the next key press; overwritten if the entry is no candidate.
         scores[k][found] = best;
         total += best;
       }
-      if (total !== total) continue;
       indices[found++] = i;
-      pushTop(top, i, total, REQUEST_LIMIT);
+      if (total !== -Infinity) pushTop(top, i, total, REQUEST_LIMIT);
     }
     return {
       terms,

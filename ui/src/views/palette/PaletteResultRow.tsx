@@ -40,6 +40,26 @@ interface Props {
   selected: boolean;
 }
 
+/**
+ * Every key press makes new result objects; a row showing the same entry with the same marks
+ * as before is left alone, so narrowing a query redraws only the rows that changed.
+ */
+function sameRow(a: Props, b: Props): boolean {
+  if (a.index !== b.index || a.selected !== b.selected) return false;
+  const x = a.result;
+  const y = b.result;
+  if (
+    x.kind === 'request'
+      ? y.kind !== 'request' || x.request !== y.request
+      : y.kind !== 'command' || x.command !== y.command
+  )
+    return false;
+  return (
+    x.highlights.length === y.highlights.length &&
+    x.highlights.every((p, i) => p === y.highlights[i])
+  );
+}
+
 /** One entry of the palette: a request with its place and URL, or a command with its shortcut. */
 export const PaletteResultRow = memo(function PaletteResultRow({ result, index, selected }: Props) {
   const className = selected ? 'palette-row is-selected' : 'palette-row';
@@ -72,7 +92,7 @@ export const PaletteResultRow = memo(function PaletteResultRow({ result, index, 
   const Icon = commandIcon(command.id, command.title);
   return (
     <div
-      className={className}
+      className={`${className} palette-row-command`}
       role="option"
       aria-selected={selected}
       id={`palette-option-${index}`}
@@ -85,4 +105,4 @@ export const PaletteResultRow = memo(function PaletteResultRow({ result, index, 
       {command.hint && <kbd className="kbd palette-hint">{command.hint}</kbd>}
     </div>
   );
-});
+}, sameRow);

@@ -175,8 +175,10 @@ function PaletteBox() {
         >
           {results.length === 0 && <div className="palette-empty">{t('Nothing found')}</div>}
           {results.map((result, i) => (
+            // Keyed by place: a key press refills the same rows instead of replacing sixty of
+            // them. Rows keep no state of their own, so nothing carries over to another result.
             <PaletteEntry
-              key={result.kind === 'request' ? result.request.id : `>${result.command.id}`}
+              key={i}
               result={result}
               index={i}
               selected={i === selected}
