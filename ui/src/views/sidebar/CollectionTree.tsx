@@ -22,7 +22,9 @@ import { rowMenu } from './rowMenu';
 import { TreeRowView } from './TreeRowView';
 
 const ROW_HEIGHT = 28;
-const OVERSCAN = 16;
+// Rows drawn beyond the visible ones on each side. Scrolling redraws every row that changes,
+// so more rows cost each frame more; a few cover the compositor scrolling ahead of the page.
+const OVERSCAN = 6;
 const HOVER_OPEN_MS = 650;
 
 interface Marker {
