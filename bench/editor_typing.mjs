@@ -2,7 +2,8 @@
 // Chromium: our code editor (variable marks, tooltip and completion, theme, change reporting
 // through React) against the stock CodeMirror editor with the same built-in features and none of
 // ours. Reports per side the keystroke-to-paint times and the longest main-thread task (from the
-// browser's trace), both against a 16 ms frame budget, and the ratios of ours to the stock one.
+// browser's trace), both against a 16 ms frame budget, the main thread's CPU time per key, and
+// the ratios of ours to the stock one.
 //   node bench/editor_typing.mjs [rounds]
 // The pages are built from the current sources and served from 127.0.0.1.
 import { launchBrowser } from '../tests/e2e/browser.mjs';
@@ -69,7 +70,10 @@ const TASK_NAMES = new Set(['ThreadControllerImpl::RunTask', 'RunTask']);
 
 /**
  * Durations in ms of the renderer main thread's tasks while typing (`tasks`) and in the quiet
- * time after the last key (`after`), split at the page's "typing-end" time stamp.
+ * time after the last key (`after`), split at the page's "typing-end" time stamp, and the main
+ * thread's CPU time spent in tasks while typing (`cpu`): on a loaded machine the wall-clock
+ * figures take in whatever else runs, the thread's own time much less so. A task of one name
+ * inside a task of the other is counted once.
  */
 function mainThreadTasks(trace) {
   const events = trace.traceEvents ?? trace;
@@ -81,11 +85,18 @@ function mainThreadTasks(trace) {
   }
   const end = events.find((e) => e.name === 'TimeStamp' && e.args?.data?.message === 'typing-end');
   const split = end ? end.ts : Infinity;
-  const tasks = events.filter(
-    (e) => e.ph === 'X' && TASK_NAMES.has(e.name) && main.has(`${e.pid}:${e.tid}`),
-  );
+  const tasks = [];
+  for (const e of events
+    .filter((e) => e.ph === 'X' && TASK_NAMES.has(e.name) && main.has(`${e.pid}:${e.tid}`))
+    .sort((a, b) => a.ts - b.ts || b.dur - a.dur)) {
+    const outer = tasks[tasks.length - 1];
+    if (outer && e.ts + e.dur <= outer.ts + outer.dur) continue;
+    tasks.push(e);
+  }
+  const typing = tasks.filter((e) => e.ts < split);
   return {
-    tasks: tasks.filter((e) => e.ts < split).map((e) => e.dur / 1000),
+    tasks: typing.map((e) => e.dur / 1000),
+    cpu: typing.reduce((sum, e) => sum + (e.tdur ?? e.dur) / 1000, 0),
     after: tasks.filter((e) => e.ts >= split).map((e) => e.dur / 1000),
   };
 }
@@ -118,7 +129,7 @@ console.log(
   `Typing ${TEXT.length} characters into ${(info.bytes / 1048576).toFixed(2)} MiB of JSON with ${info.references} references, ${ROUNDS} rounds each, budget ${BUDGET_MS} ms`,
 );
 console.log(
-  'side   round  key→paint p50   p95   max | longest task  tasks>16ms | after typing: longest task',
+  'side   round  key→paint p50   p95   max | longest task  tasks>16ms  CPU/key | after typing: longest task',
 );
 const summary = {};
 for (const mode of ['bare', 'ours']) {
@@ -128,11 +139,12 @@ for (const mode of ['bare', 'ours']) {
     max: max(r.latencies),
     task: max(r.tasks),
     over: r.tasks.filter((d) => d > BUDGET_MS).length,
+    cpu: r.cpu / TEXT.length,
     after: max(r.after),
   }));
   rows.forEach((r, i) =>
     console.log(
-      `${mode.padEnd(6)} ${String(i + 1).padStart(5)}  ${fmt(r.p50)} ${fmt(r.p95)} ${fmt(r.max)} | ${fmt(r.task)}  ${String(r.over).padStart(10)} | ${fmt(r.after)}`,
+      `${mode.padEnd(6)} ${String(i + 1).padStart(5)}  ${fmt(r.p50)} ${fmt(r.p95)} ${fmt(r.max)} | ${fmt(r.task)}  ${String(r.over).padStart(10)}  ${fmt(r.cpu)} | ${fmt(r.after)}`,
     ),
   );
   // The median round of each measure: one slow round on a shared machine does not decide.
@@ -157,6 +169,10 @@ for (const mode of ['bare', 'ours']) {
       rows.map((r) => r.over),
       0.5,
     ),
+    cpu: quantile(
+      rows.map((r) => r.cpu),
+      0.5,
+    ),
   };
 }
 const { bare, ours } = summary;
@@ -164,5 +180,5 @@ const ratio = (a, b) => (b > 0 ? `${(a / b).toFixed(2)}x` : 'n/a');
 console.log(
   `median of rounds: key→paint max ours ${ours.max.toFixed(1)} ms / stock ${bare.max.toFixed(1)} ms = ${ratio(ours.max, bare.max)}; ` +
     `p95 ${ratio(ours.p95, bare.p95)}; longest task while typing ours ${ours.task.toFixed(1)} ms / stock ${bare.task.toFixed(1)} ms = ${ratio(ours.task, bare.task)}; ` +
-    `tasks over ${BUDGET_MS} ms ${ours.over} / ${bare.over}; longest task after typing (text handed over) ours ${ours.after.toFixed(1)} ms / stock ${bare.after.toFixed(1)} ms (target <= 1.2x)`,
+    `tasks over ${BUDGET_MS} ms ${ours.over} / ${bare.over}; main-thread CPU per key ours ${ours.cpu.toFixed(1)} ms / stock ${bare.cpu.toFixed(1)} ms = ${ratio(ours.cpu, bare.cpu)}; longest task after typing (text handed over) ours ${ours.after.toFixed(1)} ms / stock ${bare.after.toFixed(1)} ms (target <= 1.2x)`,
 );
