@@ -20,6 +20,8 @@ export interface BodyEditorProps {
   scope?: Scope | null;
   /** Soft-wrap the raw and GraphQL editors. */
   wrap?: boolean;
+  /** Keeps the raw editor's state under this key while it is hidden (see CodeEditor). */
+  stateKey?: string;
 }
 
 // Shown in an empty JSON body: the shape of a body, and that values may be variables.
@@ -29,7 +31,7 @@ const languageLabel = (language: string) =>
   t(RAW_LANGUAGES.find((l) => l.language === language)?.label ?? 'Text');
 
 /** Body mode, raw text with its language, tables, a file or GraphQL, with their rules. */
-export function BodyEditor({ doc, onChange, scope, wrap = false }: BodyEditorProps) {
+export function BodyEditor({ doc, onChange, scope, wrap = false, stateKey }: BodyEditorProps) {
   const groupName = useId();
   // Edits of one body can come faster than the owner re-renders; each builds on the last.
   const latest = useRef(doc);
@@ -149,6 +151,7 @@ export function BodyEditor({ doc, onChange, scope, wrap = false }: BodyEditorPro
             wrap={wrap}
             label={t('Body')}
             placeholder={language === 'json' ? JSON_PLACEHOLDER : undefined}
+            stateKey={stateKey}
           />
         )}
         {mode === 'urlencoded' && (

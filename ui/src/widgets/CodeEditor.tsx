@@ -1,5 +1,11 @@
 import { useEffect, useLayoutEffect, useMemo, useRef } from 'react';
-import { Compartment, EditorState, type Extension, type Text } from '@codemirror/state';
+import {
+  Compartment,
+  EditorState,
+  StateEffect,
+  type Extension,
+  type Text,
+} from '@codemirror/state';
 import {
   EditorView,
   drawSelection,
@@ -29,6 +35,7 @@ import { editorTheme } from './editor/theme';
 import { variables } from './editor/variables';
 import { completion } from './editor/completion';
 import { ChangeReporter, replaceValue, useVariables } from './editor/sync';
+import { keepEditorState, takeEditorState } from './editor/keptStates';
 import { useDefineVariable } from './defineVariable';
 import './widgets.css';
 
@@ -54,6 +61,11 @@ export interface CodeEditorProps {
   onDefineVariable?: ((name: string) => void) | null;
   className?: string;
   autoFocus?: boolean;
+  /**
+   * Keeps the editor's state under this key while it is not shown, so showing the same text
+   * again needs no new parse (see keptStates).
+   */
+  stateKey?: string;
 }
 
 // ⌘↵ / Ctrl↵ sends the request from anywhere, so the editor does not take it for itself.
@@ -96,6 +108,7 @@ export function CodeEditor(props: CodeEditorProps) {
     label,
     className,
     autoFocus,
+    stateKey,
   } = props;
   const host = useRef<HTMLDivElement>(null);
   const view = useRef<EditorView | null>(null);
@@ -121,45 +134,49 @@ export function CodeEditor(props: CodeEditorProps) {
   const variableExtension = useVariables(view, parts.variables, scope, define);
 
   useLayoutEffect(() => {
-    const state = EditorState.create({
-      doc: lastValue.current,
-      extensions: [
-        parts.numbers.of(numbers(lineNumbers)),
-        parts.fold.of(folding(fold)),
-        highlightSpecialChars(),
-        history(),
-        drawSelection(),
-        dropCursor(),
-        rectangularSelection(),
-        EditorState.allowMultipleSelections.of(true),
-        EditorState.tabSize.of(2),
-        indentUnit.of('  '),
-        bracketMatching(),
-        highlightSelectionMatches(),
-        search({ top: true }),
-        parts.editable.of(editability(readOnly)),
-        keymap.of([...searchKeymap, ...historyKeymap, ...editingKeys, indentWithTab]),
-        parts.language.of(languageSupport(language)),
-        parts.wrap.of(wrapping(wrap)),
-        parts.placeholder.of(placeholding(placeholder)),
-        parts.variables.of(variableExtension()),
-        variables(),
-        parts.label.of(label ? EditorView.contentAttributes.of({ 'aria-label': label }) : []),
-        EditorView.contentAttributes.of({
-          spellcheck: 'false',
-          autocorrect: 'off',
-          autocapitalize: 'off',
-        }),
-        editorPhrases(),
-        editorTheme(),
-        reporter.extension,
-      ],
-    });
+    const extensions: Extension = [
+      parts.numbers.of(numbers(lineNumbers)),
+      parts.fold.of(folding(fold)),
+      highlightSpecialChars(),
+      history(),
+      drawSelection(),
+      dropCursor(),
+      rectangularSelection(),
+      EditorState.allowMultipleSelections.of(true),
+      EditorState.tabSize.of(2),
+      indentUnit.of('  '),
+      bracketMatching(),
+      highlightSelectionMatches(),
+      search({ top: true }),
+      parts.editable.of(editability(readOnly)),
+      keymap.of([...searchKeymap, ...historyKeymap, ...editingKeys, indentWithTab]),
+      parts.language.of(languageSupport(language)),
+      parts.wrap.of(wrapping(wrap)),
+      parts.placeholder.of(placeholding(placeholder)),
+      parts.variables.of(variableExtension()),
+      variables(),
+      parts.label.of(label ? EditorView.contentAttributes.of({ 'aria-label': label }) : []),
+      EditorView.contentAttributes.of({
+        spellcheck: 'false',
+        autocorrect: 'off',
+        autocapitalize: 'off',
+      }),
+      editorPhrases(),
+      editorTheme(),
+      reporter.extension,
+    ];
+    // A kept state takes this editor's extensions; its syntax tree stays, the language being the
+    // same.
+    const kept = stateKey ? takeEditorState(stateKey, lastValue.current) : null;
+    const state = kept
+      ? kept.update({ effects: StateEffect.reconfigure.of(extensions) }).state
+      : EditorState.create({ doc: lastValue.current, extensions });
     const v = new EditorView({ state, parent: host.current! });
     view.current = v;
     if (autoFocus) v.focus();
     return () => {
       reporter.flush();
+      if (stateKey) keepEditorState(stateKey, v.state, lastValue.current);
       v.destroy();
       view.current = null;
     };
