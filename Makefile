@@ -44,7 +44,7 @@ serve: build
 	./$(BUILD_RELEASE)/quenderby --serve
 
 test: deps build-debug
-	$(MAKE) test-cpp test-ui test-e2e test-gtk test-signals
+	$(MAKE) test-cpp test-tsan test-ui test-e2e test-gtk test-signals
 
 test-cpp:
 	cd $(BUILD_DEBUG) && ASAN_OPTIONS=detect_leaks=1 ctest --output-on-failure -j$(JOBS)
@@ -62,9 +62,11 @@ test-gtk:
 test-signals: build-release
 	bash tests/serve/signals.sh $(BUILD_RELEASE)/quenderby
 
+# The pretty printer's randomised cases run on one thread and take most of this run's time under
+# TSan; the ASan run covers them.
 test-tsan: build-tsan
 	cd $(BUILD_TSAN) && TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
-	  ctest --output-on-failure -j$(JOBS)
+	  ctest --output-on-failure -j$(JOBS) -E '^PrettyPrinter\.'
 
 bench: deps ui
 	cmake -S . -B $(BUILD_BENCH) $(CMAKE_COMMON) -DCMAKE_BUILD_TYPE=Release -DQD_BUILD_BENCH=ON -DQD_BUILD_TESTS=OFF
