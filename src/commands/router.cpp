@@ -49,10 +49,12 @@ Reply errorReply(Json value) {
 
 }  // namespace
 
-std::string Reply::body() const {
+SharedBytes Reply::wire() const {
   if (kind == Kind::Bytes) return data;
-  return dumpJson(value);
+  return SharedBytes(dumpJson(value));
 }
+
+std::string Reply::body() const { return std::string(wire().view()); }
 
 const char* Reply::contentType() const {
   return kind == Kind::Bytes ? "application/octet-stream" : "application/json";
@@ -190,7 +192,7 @@ Reply Router::invoke(const Command& command, const Json& args) {
     Reply reply;
     if (auto* bytes = std::get_if<Bytes>(&output)) {
       reply.kind = Reply::Kind::Bytes;
-      reply.data = std::move(bytes->data);
+      reply.data = std::move(*bytes);
     } else {
       reply.value = std::move(std::get<Json>(output));
     }

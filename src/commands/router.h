@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "lib/json.h"
+#include "lib/shared_bytes.h"
 #include "lib/worker_pools.h"
 
 namespace qd {
@@ -27,10 +28,8 @@ struct ArgSpec {
   bool optional = false;  // may be absent or null
 };
 
-// Byte results (response bodies) travel as-is, not as JSON.
-struct Bytes {
-  std::string data;
-};
+// Byte results (response bodies) travel as-is, not as JSON, and are never copied on the way.
+using Bytes = SharedBytes;
 
 using CommandOutput = std::variant<Json, Bytes>;
 
@@ -62,10 +61,11 @@ struct Reply {
   enum class Kind { Json, Bytes, Error };
   Kind kind = Kind::Json;
   Json value;        // Json and Error
-  std::string data;  // Bytes
+  SharedBytes data;  // Bytes
 
   bool ok() const { return kind != Kind::Error; }
-  // The body as it goes over the wire.
+  // The body as it goes over the wire; a byte result is shared, not copied.
+  SharedBytes wire() const;
   std::string body() const;
   const char* contentType() const;
 };

@@ -232,11 +232,9 @@ CommandOutput responseBodyCommand(const Json& args, AppState& state) {
   const std::size_t limit = byteLimit(args);
   auto pretty = args.find("pretty");
   if (pretty == args.end() || !pretty->is_boolean() || !pretty->get<bool>())
-    return Bytes{body->substr(0, limit)};
+    return Bytes(std::move(body), limit);
   try {
-    std::string printed = prettyPrintJson(*body);
-    if (printed.size() > limit) printed.resize(limit);
-    return Bytes{std::move(printed)};
+    return Bytes(prettyPrintJsonPrefix(*body, limit));
   } catch (const std::exception& e) {
     throw AppError::message(std::string("Background task failed: ") + e.what());
   }

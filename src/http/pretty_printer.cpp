@@ -22,6 +22,13 @@ constexpr std::size_t kBatchBlocks = 64;
 // buffer that fits them all; the estimate is checked again each time the input read doubles.
 constexpr std::size_t kFirstEstimate = 64 * 1024;
 
+// Room past a limit on the output for the last batch walked, which may write beyond it.
+constexpr std::size_t kPastLimit = 256 * 1024;
+
+inline std::size_t withRoomPastLimit(std::size_t limit) {
+  return limit > std::numeric_limits<std::size_t>::max() - kPastLimit ? limit : limit + kPastLimit;
+}
+
 // Copies n bytes. Most runs between two events are short (keys, numbers, short values): they
 // take one fixed 32-byte copy, which may scribble on the room after `to` (OutputBuffer::kSlack)
 // and, unless kNearEnd, reads past the run (the caller knows 32 more input bytes follow).
@@ -89,15 +96,17 @@ class Indent {
 // from the blocks' bits.
 class Printer {
  public:
-  Printer(std::string_view input, std::size_t budget)
+  Printer(std::string_view input, std::size_t budget, std::size_t limit)
       : budget_(budget),
+        limit_(limit),
         begin_(input.data()),
         end_(input.data() + input.size()),
         pos_(begin_),
-        out_(std::min(input.size() + input.size() / 4, budget)),
+        out_(std::min({input.size() + input.size() / 4, budget, withRoomPastLimit(limit)})),
         closers_(64, '\0') {}
 
-  // False when the input is not JSON-like; the output is then of no use.
+  // False when the input is not JSON-like; the output is then of no use. Once the output reaches
+  // the limit the rest of the input is left unread.
   bool run();
   std::string take() { return out_.take(); }
 
@@ -110,6 +119,7 @@ class Printer {
   void foreseeOutput(const char* read);
 
   const std::size_t budget_;  // the output may be at most this long
+  const std::size_t limit_;   // no more than this much of the output is wanted
   const char* const begin_;
   const char* const end_;
   const char* pos_;  // first input byte neither written nor dropped yet
@@ -138,6 +148,7 @@ bool Printer::run() {
     }
     block = batchEnd;
     done += n;
+    if (out_.size() >= limit_) return out_.size() <= budget_;
     if (static_cast<std::size_t>(block - begin_) >= nextEstimate) {
       foreseeOutput(block);
       nextEstimate *= 2;
@@ -294,8 +305,9 @@ void Printer::copyRest() {
 // seen so far (with a margin), rather than moving it all once the end is near.
 void Printer::foreseeOutput(const char* read) {
   const double rate = static_cast<double>(out_.size()) / static_cast<double>(read - begin_);
-  const double total = std::min(rate * static_cast<double>(end_ - begin_) * 1.0625 + 4096,
-                                static_cast<double>(budget_) + 4096);
+  const double total = std::min({rate * static_cast<double>(end_ - begin_) * 1.0625 + 4096,
+                                 static_cast<double>(budget_) + 4096,
+                                 static_cast<double>(withRoomPastLimit(limit_))});
   if (total > static_cast<double>(out_.capacity()))
     out_.expectTotal(static_cast<std::size_t>(total));
 }
@@ -309,9 +321,17 @@ std::size_t prettyPrintBudget(std::size_t inputSize) {
 }
 
 std::string prettyPrintJson(std::string_view input, std::size_t outputBudget) {
-  Printer printer(input, outputBudget);
+  Printer printer(input, outputBudget, std::string::npos);
   if (!printer.run()) return std::string(input);
   return printer.take();
+}
+
+std::string prettyPrintJsonPrefix(std::string_view input, std::size_t limit) {
+  Printer printer(input, prettyPrintBudget(input.size()), limit);
+  if (!printer.run()) return std::string(input.substr(0, limit));
+  std::string printed = printer.take();
+  if (printed.size() > limit) printed.resize(limit);
+  return printed;
 }
 
 std::string prettyPrintJson(std::string_view input) {

@@ -15,7 +15,9 @@
 
 #include "commands/command_body_limit.h"
 
+#include "commands/app_state.h"
 #include "commands/command_table.h"
+#include "http/pretty_printer.h"
 #include "shell/serve/serve_server.h"
 #include "support/gate.h"
 #include "support/test_app.h"
@@ -65,6 +67,14 @@ class RawSocket {
     }
     if (closed != nullptr) *closed = false;
     return got;
+  }
+  // The first bytes the server sends within `limit` (empty when none came).
+  std::string readSome(std::chrono::milliseconds limit) {
+    pollfd p{fd_, POLLIN, 0};
+    if (::poll(&p, 1, static_cast<int>(limit.count())) <= 0) return {};
+    char buffer[4096];
+    ssize_t n = ::recv(fd_, buffer, sizeof buffer, 0);
+    return n > 0 ? std::string(buffer, static_cast<std::size_t>(n)) : std::string();
   }
   // Whether the server has closed the connection (a read gives end of file or a reset).
   bool closedByServer() {
@@ -390,6 +400,58 @@ TEST_F(ServeLimitsFixture, ABodyGrowingPastTheLimitGets413) {
 
 // Keep-alive and pipelining: answers come back in order on one connection; a HEAD gets the head
 // alone; a request that is not HTTP gets 400 and the connection ends.
+// A JSON array of about `bytes` bytes, with strings, numbers and nesting.
+std::string largeJson(std::size_t bytes) {
+  std::string text = "[";
+  for (int i = 0; text.size() < bytes; ++i) {
+    if (i > 0) text += ',';
+    text += R"({"id":)" + std::to_string(i) + R"(,"name":"item \")" + std::to_string(i) +
+            R"(\"","tags":["a","b",{"deep":[1,2.5,null,true]}],"note":"é ✓ { } [ ] , :"})";
+  }
+  return text + "]";
+}
+
+// A body answered from the store is sent from where it is kept: it stays whole even when the
+// store lets go of it while the answer is still being written.
+TEST_F(ServeFixture, LargeBodiesArriveIntactWhileTheStoreDropsThem) {
+  auto body = std::make_shared<const std::string>(largeJson(24 * 1000 * 1000));
+  app.state->http.keep("big", body);
+  const std::string args = R"({"execId":"big"})";
+  RawSocket raw(port);
+  ASSERT_TRUE(raw.send(authorisedHead("response_body", args.size()) + args));
+  std::string got = raw.readSome(30s);
+  ASSERT_FALSE(got.empty());
+  for (std::size_t i = 0; i < HttpState::kMaxFinished; ++i)
+    app.state->http.keep("small" + std::to_string(i), std::make_shared<const std::string>("x"));
+  ASSERT_EQ(app.state->http.find("big"), nullptr);
+  const std::size_t headEnd = got.find("\r\n\r\n");
+  ASSERT_NE(headEnd, std::string::npos) << got.substr(0, 200);
+  EXPECT_NE(got.find("Content-Length: " + std::to_string(body->size())), std::string::npos);
+  while (got.size() < headEnd + 4 + body->size()) {
+    std::string more = raw.readSome(30s);
+    if (more.empty()) break;
+    got += more;
+  }
+  EXPECT_TRUE(got.compare(headEnd + 4, std::string::npos, *body) == 0)
+      << "got " << got.size() - headEnd - 4 << " of " << body->size() << " bytes";
+
+  // The pretty form, whole and cut, goes out as printed.
+  app.state->http.keep("again", body);
+  const std::string printed = prettyPrintJson(*body);
+  auto c = client();
+  c.set_read_timeout(60, 0);
+  for (const Json& limit : {Json(nullptr), Json(5 * 1000 * 1000 + 7)}) {
+    auto answer = c.Post("/ipc/response_body", good(),
+                         dumpJson(Json{{"execId", "again"}, {"pretty", true}, {"limit", limit}}),
+                         "application/json");
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->status, 200);
+    const std::size_t expected = limit.is_null() ? printed.size() : limit.get<std::size_t>();
+    ASSERT_EQ(answer->body.size(), expected) << limit;
+    EXPECT_TRUE(answer->body == std::string_view(printed).substr(0, expected)) << limit;
+  }
+}
+
 TEST_F(ServeFixture, PipelinedRequestsAreAnsweredInOrder) {
   RawSocket raw(port);
   const std::string set = R"({"key":"p","value":"1"})";

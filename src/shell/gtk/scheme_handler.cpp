@@ -5,6 +5,7 @@
 #include <cstring>
 #include <memory>
 #include <optional>
+#include <string_view>
 
 #include "commands/command_body_limit.h"
 #include "lib/assets.h"
@@ -18,17 +19,46 @@ namespace {
 
 constexpr const char* kIpcPrefix = "/ipc/";
 
+// What an answer's bytes are: the embedded page's own (they live as long as the program), or
+// bytes shared with whoever made them.
+struct Body {
+  std::string_view embedded;
+  SharedBytes shared;
+
+  std::size_t size() const { return embedded.empty() ? shared.size() : embedded.size(); }
+};
+
 struct Response {
   int status = 200;
   std::string contentType = "application/json";
-  std::string body;
+  Body body;
   bool withPolicy = false;
 };
 
-void finish(WebKitURISchemeRequest* request, const Response& response) {
-  GBytes* bytes = g_bytes_new(response.body.data(), response.body.size());
+Body textBody(std::string text) {
+  return Body{{}, SharedBytes(std::move(text))};
+}
+
+// The stream WebKit reads the answer from, over the bytes where they are: a shared body stays
+// alive through the stream's own reference, which WebKit drops (on whichever thread) once it has
+// read them.
+GInputStream* streamOver(const Body& body) {
+  GBytes* bytes = nullptr;
+  if (!body.embedded.empty()) {
+    bytes = g_bytes_new_static(body.embedded.data(), body.embedded.size());
+  } else {
+    auto* keep = new SharedBytes(body.shared);
+    bytes = g_bytes_new_with_free_func(
+        keep->view().data(), keep->view().size(),
+        [](gpointer data) { delete static_cast<SharedBytes*>(data); }, keep);
+  }
   GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
   g_bytes_unref(bytes);
+  return stream;
+}
+
+void finish(WebKitURISchemeRequest* request, const Response& response) {
+  GInputStream* stream = streamOver(response.body);
   WebKitURISchemeResponse* out =
       webkit_uri_scheme_response_new(stream, static_cast<gint64>(response.body.size()));
   g_object_unref(stream);
@@ -48,11 +78,11 @@ void finish(WebKitURISchemeRequest* request, const Response& response) {
 }
 
 Response errorResponse(int status, const std::string& message) {
-  return Response{status, "application/json", dumpJson(Json(message)), false};
+  return Response{status, "application/json", textBody(dumpJson(Json(message))), false};
 }
 
 Response fromReply(const Reply& reply) {
-  return Response{reply.ok() ? 200 : 400, reply.contentType(), reply.body(), false};
+  return Response{reply.ok() ? 200 : 400, reply.contentType(), Body{{}, reply.wire()}, false};
 }
 
 // Nothing when the body is longer than the command channel takes.
@@ -139,12 +169,11 @@ void SchemeHandler::serveAsset(WebKitURISchemeRequest* request, const std::strin
   }
   const Asset* asset = findAsset(path);
   if (asset == nullptr) {
-    finish(request, Response{404, "text/plain; charset=utf-8", "Not found", false});
+    finish(request, Response{404, "text/plain; charset=utf-8", textBody("Not found"), false});
     return;
   }
-  finish(request,
-         Response{200, asset->mime,
-                  std::string(reinterpret_cast<const char*>(asset->data), asset->size), true});
+  const std::string_view bytes(reinterpret_cast<const char*>(asset->data), asset->size);
+  finish(request, Response{200, asset->mime, Body{bytes, {}}, true});
 }
 
 void SchemeHandler::serveIpc(WebKitURISchemeRequest* request, const std::string& command) {

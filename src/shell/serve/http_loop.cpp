@@ -90,10 +90,11 @@ const char* reasonPhrase(int status) {
   }
 }
 
-// Bytes waiting to be sent: owned, or a view of memory that outlives the connection.
+// Bytes waiting to be sent: owned, shared, or a view of memory that outlives the connection.
 struct Chunk {
   std::string owned;
   std::string_view view;
+  SharedBytes shared;
 };
 
 enum class Phase {
@@ -387,8 +388,9 @@ void HttpLoop::Impl::answerAndClose(Connection& c, ServeResponse response) {
 }
 
 void HttpLoop::Impl::queue(Connection& c, ServeResponse response, bool stream) {
-  const std::string_view body =
-      !response.staticBody.empty() ? response.staticBody : std::string_view(response.body);
+  const std::string_view body = !response.staticBody.empty()   ? response.staticBody
+                                : !response.sharedBody.empty() ? response.sharedBody.view()
+                                                               : std::string_view(response.body);
   std::string head =
       "HTTP/1.1 " + std::to_string(response.status) + " " + reasonPhrase(response.status) + "\r\n";
   for (const auto& [name, value] : response.headers) head += name + ": " + value + "\r\n";
@@ -396,14 +398,16 @@ void HttpLoop::Impl::queue(Connection& c, ServeResponse response, bool stream) {
   if (stream || c.closeAfterAnswer) head += "Connection: close\r\n";
   head += "\r\n";
   c.outBytes += head.size();
-  c.out.push_back({std::move(head), {}});
+  c.out.push_back({std::move(head), {}, {}});
   c.out.back().view = c.out.back().owned;
   if (c.headOnly || body.empty()) return;
   c.outBytes += body.size();
   if (!response.staticBody.empty()) {
-    c.out.push_back({{}, response.staticBody});
+    c.out.push_back({{}, response.staticBody, {}});
+  } else if (!response.sharedBody.empty()) {
+    c.out.push_back({{}, body, std::move(response.sharedBody)});
   } else {
-    c.out.push_back({std::move(response.body), {}});
+    c.out.push_back({std::move(response.body), {}, {}});
     c.out.back().view = c.out.back().owned;
   }
 }
@@ -522,7 +526,7 @@ void HttpLoop::Impl::drainMailbox() {
           break;
         }
         c->outBytes += item.bytes.size();
-        c->out.push_back({std::move(item.bytes), {}});
+        c->out.push_back({std::move(item.bytes), {}, {}});
         c->out.back().view = c->out.back().owned;
         flush(*c);
         break;

@@ -5,6 +5,8 @@
 #include <utility>
 #include <vector>
 
+#include "lib/shared_bytes.h"
+
 namespace qd {
 
 // One request as the serve face received it.
@@ -21,13 +23,14 @@ struct ServeRequest {
   std::string queryValue(std::string_view name) const;
 };
 
-// One answer. A body that lives as long as the program (an embedded asset) is sent from where it
-// is rather than copied.
+// One answer. A body that lives as long as the program (an embedded asset), or that is shared
+// with whoever made it (a command's byte result), is sent from where it is rather than copied.
 struct ServeResponse {
   int status = 200;
   std::vector<std::pair<std::string, std::string>> headers;
   std::string body;
   std::string_view staticBody;
+  SharedBytes sharedBody;
 
   static ServeResponse text(int status, std::string body);
 };

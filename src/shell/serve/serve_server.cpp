@@ -148,7 +148,7 @@ void ServeServer::Impl::ipc(const std::string& command, ServeRequest& req, HttpR
     ServeResponse res;
     res.status = answer.ok() ? 200 : 400;
     res.headers = {{"Cache-Control", "no-store"}, {"Content-Type", answer.contentType()}};
-    res.body = answer.body();
+    res.sharedBody = answer.wire();
     reply.respond(std::move(res));
   });
 }

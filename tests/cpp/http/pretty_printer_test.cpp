@@ -360,6 +360,31 @@ TEST(PrettyPrinter, GivesTheInputBackWhenThePrintedFormWouldOutgrowTheBudget) {
             std::numeric_limits<std::size_t>::max());
 }
 
+// A limited print is the start of the whole one. It stops once it has the bytes asked for, so
+// what lies past the input it read is never judged: damage far down leaves the top printed,
+// while damage inside what was read gives the input back, cut.
+TEST(PrettyPrinter, APrefixIsTheStartOfTheWholePrintAndStopsOnceItIsLongEnough) {
+  std::string flat = "[";
+  for (int i = 0; i < 20000; ++i) flat += i ? ",{\"a\":[1,\"x, y\"]}" : "{\"a\":[1,\"x, y\"]}";
+  flat += "]";
+  const std::string printed = prettyPrintJson(flat);
+  ASSERT_NE(printed, flat);
+  constexpr std::size_t kAll = std::numeric_limits<std::size_t>::max();
+  for (std::size_t limit :
+       {std::size_t{0}, std::size_t{1}, std::size_t{63}, std::size_t{4097}, std::size_t{100000},
+        printed.size() - 1, printed.size(), printed.size() + 1, kAll}) {
+    EXPECT_EQ(prettyPrintJsonPrefix(flat, limit), printed.substr(0, limit)) << limit;
+  }
+
+  const std::string damagedLate = flat + "]";
+  EXPECT_EQ(prettyPrintJson(damagedLate), damagedLate);
+  EXPECT_EQ(prettyPrintJsonPrefix(damagedLate, 1000), printed.substr(0, 1000));
+  EXPECT_EQ(prettyPrintJsonPrefix(damagedLate, kAll), damagedLate);
+  const std::string damagedEarly = "[1}" + flat;
+  EXPECT_EQ(prettyPrintJsonPrefix(damagedEarly, 1000), damagedEarly.substr(0, 1000));
+  EXPECT_EQ(prettyPrintJsonPrefix("not json at all", 3), "not");
+}
+
 // 200 KB of brackets nested 100,000 deep would print to about 20 GB; the printer stops at its
 // budget, without asking for more than a small part of that.
 TEST(PrettyPrinter, DeeplyNestedBodiesComeBackRawWithinTheBudget) {

@@ -119,9 +119,9 @@ TEST_F(SendCommandsTest, SuccessfulSendReturnsMetaStoresHistoryAndKeepsTheBody) 
 
   Reply raw = body({{"execId", "e1"}, {"historyId", nullptr}, {"pretty", false}});
   ASSERT_TRUE(raw.ok());
-  EXPECT_EQ(raw.data, "{\"a\":[1,{}],\"b\":\"x\"}");
+  EXPECT_EQ(raw.data.view(), "{\"a\":[1,{}],\"b\":\"x\"}");
   Reply pretty = body({{"execId", "e1"}, {"historyId", nullptr}, {"pretty", true}});
-  EXPECT_EQ(pretty.data, "{\n  \"a\": [\n    1,\n    {}\n  ],\n  \"b\": \"x\"\n}");
+  EXPECT_EQ(pretty.data.view(), "{\n  \"a\": [\n    1,\n    {}\n  ],\n  \"b\": \"x\"\n}");
 
   // A limit cuts the raw and the pretty form alike; one past the size, or none, gives it whole.
   struct Case {
@@ -129,18 +129,19 @@ TEST_F(SendCommandsTest, SuccessfulSendReturnsMetaStoresHistoryAndKeepsTheBody) 
     Json limit;
     std::string expected;
   };
-  const std::string printed = pretty.data;
+  const std::string printed(pretty.data.view());
+  const std::string rawText(raw.data.view());
   for (const Case& c :
        std::vector<Case>{{false, 5, "{\"a\":"},
                          {false, 0, ""},
-                         {false, 21, raw.data},
-                         {false, nullptr, raw.data},
-                         {false, std::numeric_limits<std::uint64_t>::max(), raw.data},
+                         {false, 21, rawText},
+                         {false, nullptr, rawText},
+                         {false, std::numeric_limits<std::uint64_t>::max(), rawText},
                          {true, 7, printed.substr(0, 7)},
                          {true, 1000, printed}}) {
     Reply cut = body({{"execId", "e1"}, {"pretty", c.pretty}, {"limit", c.limit}});
     ASSERT_TRUE(cut.ok());
-    EXPECT_EQ(cut.data, c.expected) << "pretty " << c.pretty << " limit " << c.limit;
+    EXPECT_EQ(cut.data.view(), c.expected) << "pretty " << c.pretty << " limit " << c.limit;
   }
   EXPECT_EQ(app.fails("response_body", {{"execId", "e1"}, {"limit", -1}}),
             "invalid args `limit` for command `response_body`: must not be negative");
@@ -154,7 +155,7 @@ TEST_F(SendCommandsTest, CookiesPersistAcrossSendsAndServerDeletionsAreRemoved) 
 
   Json again = app.ok("send_request", sendArgs(server.url("/echo-cookie"), "c2"));
   EXPECT_EQ(again["jar"], (Json{{"saved", 0}, {"removed", 0}}));
-  EXPECT_EQ(body({{"execId", "c2"}}).data, "session=abc");
+  EXPECT_EQ(body({{"execId", "c2"}}).data.view(), "session=abc");
 
   Json dropped = app.ok("send_request", sendArgs(server.url("/drop-cookie"), "c3"));
   EXPECT_EQ(dropped["jar"], (Json{{"saved", 1}, {"removed", 1}}));
@@ -166,7 +167,7 @@ TEST_F(SendCommandsTest, CookiesPersistAcrossSendsAndServerDeletionsAreRemoved) 
   off["request"]["options"]["cookies"] = false;
   Json meta = app.ok("send_request", off);
   EXPECT_TRUE(meta["jar"].is_null());
-  EXPECT_EQ(body({{"execId", "c4"}}).data, "");
+  EXPECT_EQ(body({{"execId", "c4"}}).data.view(), "");
 }
 
 TEST_F(SendCommandsTest, NoHistoryInputMeansNoRow) {
@@ -296,10 +297,10 @@ TEST_F(SendCommandsTest, FinishedStoreEvictsAfter40WhileHistoryKeepsSmallBodies)
   EXPECT_EQ(app.fails("response_body", {{"execId", "exact"}}), "Not found: response body");
   Reply fromHistory = body({{"execId", "exact"}, {"historyId", exact["historyId"]}});
   ASSERT_TRUE(fromHistory.ok());
-  EXPECT_EQ(fromHistory.data, std::string(2097152, 'z'));
+  EXPECT_EQ(fromHistory.data.view(), std::string(2097152, 'z'));
   Reply byIdOnly = body({{"execId", nullptr}, {"historyId", exact["historyId"]}});
   EXPECT_EQ(byIdOnly.data.size(), 2097152u);
-  EXPECT_EQ(body({{"execId", "s39"}}).data, "zzz");
+  EXPECT_EQ(body({{"execId", "s39"}}).data.view(), "zzz");
 }
 
 TEST_F(SendCommandsTest, SaveResponseBodyWritesTheRawBytes) {
