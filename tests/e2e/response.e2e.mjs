@@ -1,7 +1,7 @@
 // The response pane: bodies of every size and kind, the body cache, cookies, errors and
 // responses read back from history. Requests go only to the loopback test server.
 import { check, checkEqual, test, waitUntil } from './harness.mjs';
-import { startHttpServer } from './httpServer.mjs';
+import { sizedBody, startHttpServer } from './httpServer.mjs';
 import { shoot } from './shoot.mjs';
 import { sendFromNewTab } from './pageActions.mjs';
 
@@ -74,6 +74,46 @@ test('response: a 5 MB JSON body is plain text under the large-response banner, 
       .waitFor({ timeout: 60_000 });
     await page.locator('.resp-text .cm-content').waitFor();
     checkEqual(await page.locator('.resp-text .cm-foldGutter').count(), 0, 'fold gutters');
+  } finally {
+    await http.close();
+  }
+});
+
+test('response: a 20 MB JSON body is shown from its top while it decodes and ends whole', async (t) => {
+  const http = await startHttpServer();
+  try {
+    const page = await open(t);
+    const size = 20 * 1000 * 1000;
+    await send(page, `${http.url}/bytes/${size}?type=json`);
+    await page.locator('.resp-text .cm-line').first().waitFor({ timeout: 60_000 });
+    checkEqual(
+      await page
+        .locator('.resp-text .cm-line')
+        .evaluateAll((lines) => lines.slice(0, 3).map((l) => l.textContent)),
+      ['[', '  {', '    "id": 0,'],
+      'the top of the printed body',
+    );
+    // Copying waits for the whole text, then the caret reaches the printed body's last line.
+    const copy = page.getByRole('button', { name: 'Copy the body' });
+    await waitUntil(() => copy.isEnabled(), 'the whole body', { timeout: 60_000 });
+    const printed = JSON.stringify(
+      JSON.parse(sizedBody(size, 'json').toString('latin1')),
+      null,
+      2,
+    ).split('\n');
+    await page.locator('.resp-text .cm-content').focus();
+    await page.keyboard.press('Control+End');
+    await page
+      .locator('.resp-text .cm-activeLineGutter', { hasText: String(printed.length) })
+      .waitFor();
+    checkEqual(
+      await page
+        .locator('.resp-text .cm-line')
+        .evaluateAll((lines) => lines.slice(-2).map((l) => l.textContent)),
+      printed.slice(-2),
+      'the last lines of the printed body',
+    );
+    checkEqual(t.errors(page), [], 'console errors');
   } finally {
     await http.close();
   }

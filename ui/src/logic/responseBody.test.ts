@@ -1,4 +1,5 @@
 import { describe, expect, it } from 'vitest';
+import type { Text } from '@codemirror/state';
 import {
   BodyCache,
   bodyKey,
@@ -77,12 +78,15 @@ describe('decoding a body', () => {
       '\n\n\r\n\r\r\n',
     ];
     let pauses = 0;
-    const pause = async () => {
+    let soFar: string[] = [];
+    const pause = async (shown: { text: Text }) => {
       pauses++;
+      soFar.push(shown.text.toString());
     };
     for (const source of texts) {
       const bytes = utf8(source);
       for (let slice = 1; slice <= 7; slice++) {
+        soFar = [];
         const { text, truncated } = await decodeBodyInSlices(
           bytes,
           'utf-8',
@@ -97,6 +101,11 @@ describe('decoding a body', () => {
           text: lines.join('\n'),
           truncated: false,
         });
+        // What is shown early only ever grows at its end.
+        [...soFar, text.toString()].reduce((before, after) => {
+          expect(after.startsWith(before)).toBe(true);
+          return after;
+        }, '');
       }
     }
     expect(pauses).toBeGreaterThan(0);

@@ -23,7 +23,8 @@ const SLICE_BYTES = 1024 * 1024;
 export type BodyText = string | Text;
 
 export type LoadedBody =
-  | { kind: 'text'; text: BodyText; truncated: boolean }
+  /** `growing`: the text so far of a large body still being decoded; more lines follow at its end. */
+  | { kind: 'text'; text: BodyText; truncated: boolean; growing?: boolean }
   | { kind: 'image'; url: string }
   | { kind: 'binary' };
 
@@ -116,16 +117,32 @@ export function decodeBody(
 
 const LINE_BREAK = /\r\n?|\n/;
 
+/** The lines of a text; the plain split is much quicker where there is no carriage return. */
+function splitLines(text: string): string[] {
+  return text.includes('\r') ? text.split(LINE_BREAK) : text.split('\n');
+}
+
+/**
+ * Whether a body of this many bytes is shown plain whatever its characters: no charset makes
+ * more than four bytes into one UTF-16 unit, so its text surely passes the highlighting limit.
+ * Such a body may be shown while it is still being decoded, as nothing about its display waits
+ * for its length.
+ */
+export function surelyPlain(byteLength: number): boolean {
+  return Math.min(byteLength, TEXT_LIMIT) > 4 * HIGHLIGHT_LIMIT;
+}
+
 /**
  * `decodeBody` for large bodies: a slice at a time, each cut after its last line break and
  * turned into lines at once, with `pause` awaited between slices so that no single task of the
- * page's runs long. The lines end up in the editor's line tree.
+ * page's runs long. The lines end up in the editor's line tree; `pause` is given the lines
+ * decoded so far, which grow only at their end, so the caller may show them early.
  */
 export async function decodeBodyInSlices(
   bytes: Uint8Array,
   charset: string | null | undefined,
   bodySize: number,
-  pause: () => Promise<void>,
+  pause: (soFar: { text: Text; truncated: boolean }) => Promise<void>,
   limit = TEXT_LIMIT,
   sliceBytes = SLICE_BYTES,
 ): Promise<{ text: Text; truncated: boolean }> {
@@ -145,13 +162,13 @@ export async function decodeBodyInSlices(
     const head = chunk.slice(0, cut);
     carry = chunk.slice(cut);
     if (head.length > 0 || last) {
-      const lines = Text.of(head.split(LINE_BREAK));
+      const lines = Text.of(splitLines(head));
       doc = doc ? doc.append(lines) : lines;
     }
-    if (!last) await pause();
+    if (!last) await pause({ text: doc ?? Text.empty, truncated });
   }
   if (carry) {
-    const lines = Text.of(carry.split(LINE_BREAK));
+    const lines = Text.of(splitLines(carry));
     doc = doc ? doc.append(lines) : lines;
   }
   return { text: doc ?? Text.empty, truncated };

@@ -34,7 +34,7 @@ import { editorPhrases } from './editor/phrases';
 import { editorTheme } from './editor/theme';
 import { variables } from './editor/variables';
 import { completion } from './editor/completion';
-import { ChangeReporter, replaceValue, useVariables } from './editor/sync';
+import { appendValue, ChangeReporter, replaceValue, useVariables } from './editor/sync';
 import { keepEditorState, takeEditorState } from './editor/keptStates';
 import { useDefineVariable } from './defineVariable';
 import './widgets.css';
@@ -42,6 +42,11 @@ import './widgets.css';
 export interface CodeEditorProps {
   /** Text, or a line tree already built (a read-only view of a large body takes that as it is). */
   value: string | Text;
+  /**
+   * Read-only: the new value is the one shown with more at its end (a body still arriving), so
+   * only the rest is added and nothing on screen moves.
+   */
+  extendsShown?: boolean;
   onChange?: (value: string) => void;
   /** "json", "xml", "html" or "javascript"; anything else is plain text. */
   language?: string | null;
@@ -109,6 +114,7 @@ export function CodeEditor(props: CodeEditorProps) {
     className,
     autoFocus,
     stateKey,
+    extendsShown = false,
   } = props;
   const host = useRef<HTMLDivElement>(null);
   const view = useRef<EditorView | null>(null);
@@ -209,8 +215,9 @@ export function CodeEditor(props: CodeEditorProps) {
     if (!v || value === lastValue.current) return;
     reporter.drop();
     lastValue.current = value;
-    replaceValue(v, value, readOnly);
-  }, [value, readOnly]);
+    if (readOnly && extendsShown) appendValue(v, value);
+    else replaceValue(v, value, readOnly);
+  }, [value, readOnly, extendsShown]);
 
   const classes = ['qd-code', readOnly ? 'is-readonly' : '', className ?? '']
     .filter(Boolean)

@@ -3,6 +3,7 @@ import { api } from '../../adapter';
 import { t } from '../../i18n';
 import { errorText, formatSize } from '../../logic/format';
 import {
+  bodyKey,
   bodyString,
   extensionFor,
   HIGHLIGHT_LIMIT,
@@ -48,7 +49,9 @@ export function BodyPanel({
   const wrap = useSettings((s) => s.wrapResponse);
   const textual =
     meta.bodyKind !== 'image' && meta.bodyKind !== 'binary' && meta.bodyKind !== 'empty';
-  const text = body.status === 'loaded' && body.body.kind === 'text' ? body.body : null;
+  // Copying waits for the whole text: a body still arriving would be copied in part.
+  const text =
+    body.status === 'loaded' && body.body.kind === 'text' && !body.body.growing ? body.body : null;
 
   return (
     <div className="resp-body">
@@ -109,7 +112,7 @@ export function BodyPanel({
           <Download size={15} />
         </button>
       </div>
-      <BodyDisplay meta={meta} state={body} wrap={wrap} />
+      <BodyDisplay meta={meta} state={body} source={bodyKey(meta.execId, wantPretty)} wrap={wrap} />
     </div>
   );
 }
@@ -117,10 +120,12 @@ export function BodyPanel({
 function BodyDisplay({
   meta,
   state,
+  source,
   wrap,
 }: {
   meta: ResponseMeta;
   state: ReturnType<typeof useResponseBody>;
+  source: string;
   wrap: boolean;
 }) {
   if (state.status === 'loading') return <div className="resp-placeholder" />;
@@ -160,7 +165,12 @@ function BodyDisplay({
       </div>
     );
   }
-  const highlighting = highlightingFor(body.text, meta.bodyKind, meta.contentType);
+  // A body shown while it still arrives is one sure to pass the highlighting limit.
+  const growing = body.growing === true;
+  const large = growing || body.text.length > HIGHLIGHT_LIMIT;
+  const highlighting = growing
+    ? 'plain'
+    : highlightingFor(body.text, meta.bodyKind, meta.contentType);
   return (
     <>
       {body.truncated ? (
@@ -171,7 +181,7 @@ function BodyDisplay({
           })}
         </div>
       ) : (
-        body.text.length > HIGHLIGHT_LIMIT && (
+        large && (
           <div className="resp-banner">
             {t('Large response ({size}): syntax highlighting is off to keep things fast.', {
               size: formatSize(meta.bodySize),
@@ -179,7 +189,13 @@ function BodyDisplay({
           </div>
         )
       )}
-      <BodyText text={body.text} highlighting={highlighting} wrap={wrap} />
+      <BodyText
+        text={body.text}
+        source={source}
+        growing={growing}
+        highlighting={highlighting}
+        wrap={wrap}
+      />
     </>
   );
 }

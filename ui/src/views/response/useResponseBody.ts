@@ -6,6 +6,7 @@ import {
   decodeBodyInSlices,
   imageMediaType,
   SLICED_DECODE_BYTES,
+  surelyPlain,
   TEXT_LIMIT,
   type LoadedBody,
 } from '../../logic/responseBody';
@@ -31,17 +32,28 @@ function pause(): Promise<void> {
   });
 }
 
-async function fromBytes(meta: ResponseMeta, bytes: Uint8Array): Promise<LoadedBody> {
+/**
+ * The body the bytes hold. A large body sure to be shown plain is handed to `early` from its
+ * first slice on, growing at its end, so its top is on screen long before the rest is decoded.
+ */
+async function fromBytes(
+  meta: ResponseMeta,
+  bytes: Uint8Array,
+  early: (body: LoadedBody) => void,
+): Promise<LoadedBody> {
   if (meta.bodyKind === 'image') {
     const blob = new Blob([bytes as BlobPart], { type: imageMediaType(meta.contentType) });
     return { kind: 'image', url: URL.createObjectURL(blob) };
   }
   if (meta.bodyKind === 'binary') return { kind: 'binary' };
-  if (bytes.length > SLICED_DECODE_BYTES)
-    return {
-      kind: 'text',
-      ...(await decodeBodyInSlices(bytes, meta.charset, meta.bodySize, pause)),
-    };
+  if (bytes.length > SLICED_DECODE_BYTES) {
+    const show = surelyPlain(bytes.length);
+    const decoded = await decodeBodyInSlices(bytes, meta.charset, meta.bodySize, (soFar) => {
+      if (show) early({ kind: 'text', ...soFar, growing: true });
+      return pause();
+    });
+    return { kind: 'text', ...decoded };
+  }
   return { kind: 'text', ...decodeBody(bytes, meta.charset, meta.bodySize) };
 }
 
@@ -63,7 +75,11 @@ export function useResponseBody(meta: ResponseMeta, pretty: boolean): BodyState 
     let current = true;
     api()
       .responseBody(meta.execId, meta.historyId, pretty, TEXT_LIMIT + 1)
-      .then((result) => fromBytes(meta, toBytes(result)))
+      .then((result) =>
+        fromBytes(meta, toBytes(result), (body) => {
+          if (current) setState({ key, value: { status: 'loaded', body } });
+        }),
+      )
       .then((body) => {
         bodyCache.set(key, body);
         // A late answer still fills the cache for the next time this body is shown.

@@ -6,6 +6,20 @@ import { programmatic } from './programmatic';
 import { variableConfig } from './variables';
 
 /**
+ * Adds what a read-only value has past the text shown (a body still arriving) at the end, so
+ * nothing already on screen moves and the lines shown are not built again.
+ */
+export function appendValue(view: EditorView, next: string | Text): void {
+  const doc = view.state.doc;
+  if (next.length <= doc.length) return;
+  const rest = typeof next === 'string' ? next.slice(doc.length) : next.slice(doc.length);
+  view.dispatch({
+    changes: { from: doc.length, insert: rest },
+    annotations: [programmatic.of(true), Transaction.addToHistory.of(false)],
+  });
+}
+
+/**
  * Puts a value that came from outside into the editor without reporting it back. An editable
  * editor gets only the part that differs, so the caret and the undo history survive; a
  * read-only one simply gets the new text.
