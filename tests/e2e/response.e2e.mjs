@@ -57,8 +57,12 @@ test('response: a 60 MB text body shows its first 40 MiB under a banner; only th
       .waitFor({
         timeout: 60_000,
       });
-    checkEqual(calls.length, 1, 'one body fetch');
-    checkEqual(calls[0].limit, 40 * MiB + 1, 'the fetch asks for the text limit and one byte');
+    // Its top first, on its own, then what is shown: the text limit and one byte.
+    checkEqual(
+      calls.map((c) => c.limit),
+      [256 * 1024, 40 * MiB + 1],
+      'the body fetches ask for the top, then the text limit and one byte',
+    );
   } finally {
     await http.close();
   }

@@ -12,6 +12,12 @@ export const BODY_CACHE_ENTRIES = 12;
  */
 export const BODY_CACHE_TEXT_BUDGET = 160 * 1024 * 1024;
 
+/**
+ * The top of a large body is asked for on its own first, so that it is on screen before the
+ * whole of what is shown has crossed from the back end.
+ */
+export const TOP_BYTES = 256 * 1024;
+
 /** Bodies longer than this many bytes are decoded a slice at a time, between other work. */
 export const SLICED_DECODE_BYTES = 2 * 1024 * 1024;
 const SLICE_BYTES = 1024 * 1024;

@@ -8,6 +8,7 @@ import {
   SLICED_DECODE_BYTES,
   surelyPlain,
   TEXT_LIMIT,
+  TOP_BYTES,
   type LoadedBody,
 } from '../../logic/responseBody';
 import { errorText } from '../../logic/format';
@@ -57,6 +58,22 @@ async function fromBytes(
   return { kind: 'text', ...decodeBody(bytes, meta.charset, meta.bodySize) };
 }
 
+/** Whether the top of the body is shown on its own first: a text body sure to be shown plain. */
+function readsTopFirst(meta: ResponseMeta): boolean {
+  const textual =
+    meta.bodyKind !== 'image' && meta.bodyKind !== 'binary' && meta.bodyKind !== 'empty';
+  return textual && surelyPlain(meta.bodySize);
+}
+
+/**
+ * The top of a large body, shown as the start of its text. It may end inside a line or
+ * before a line break's second half; what follows is added after it all the same.
+ */
+function topOf(meta: ResponseMeta, bytes: Uint8Array): LoadedBody {
+  const { text } = decodeBody(bytes, meta.charset, meta.bodySize, TOP_BYTES);
+  return { kind: 'text', text, truncated: meta.bodySize > TEXT_LIMIT, growing: true };
+}
+
 /**
  * The body of a finished response, from the cache or the back end. One byte past the text limit
  * is asked for, so that a pretty form longer than the limit is still seen as cut.
@@ -73,17 +90,34 @@ export function useResponseBody(meta: ResponseMeta, pretty: boolean): BodyState 
     setState({ key, value: cached });
     if (cached.status !== 'loading') return;
     let current = true;
+    const show = (body: LoadedBody) => {
+      if (current) setState({ key, value: { status: 'loaded', body } });
+    };
+    // Set once the body's own lines show: its top, answered late, must not replace them.
+    let arrived = false;
+    if (readsTopFirst(meta)) {
+      api()
+        .responseBody(meta.execId, meta.historyId, pretty, TOP_BYTES)
+        .then((result) => {
+          if (!arrived) show(topOf(meta, toBytes(result)));
+        })
+        .catch(() => {
+          // The whole body's answer reports whatever went wrong.
+        });
+    }
     api()
       .responseBody(meta.execId, meta.historyId, pretty, TEXT_LIMIT + 1)
       .then((result) =>
         fromBytes(meta, toBytes(result), (body) => {
-          if (current) setState({ key, value: { status: 'loaded', body } });
+          arrived = true;
+          show(body);
         }),
       )
       .then((body) => {
+        arrived = true;
         bodyCache.set(key, body);
         // A late answer still fills the cache for the next time this body is shown.
-        if (current) setState({ key, value: { status: 'loaded', body } });
+        show(body);
       })
       .catch((error: unknown) => {
         if (current) setState({ key, value: { status: 'failed', error: errorText(error) } });
