@@ -61,6 +61,13 @@ async function answerToLines(page) {
   );
 }
 
+/** Waits until the whole shown body is in the editor (its copy button waits for that). */
+async function wholeBodyShown(page) {
+  await page
+    .locator('button[aria-label="Copy the body"]:not([disabled])')
+    .waitFor({ timeout: 300_000 });
+}
+
 /** Wall time of one body answer over the serve face, taken by the page's own adapter. */
 async function timeBody(page, execId, pretty) {
   return page.evaluate(
@@ -87,6 +94,8 @@ try {
   const tasks = await recordLongTasks(page);
   await sendFromNewTab(page, `${http.url}/bytes/${64 * MB}?type=json`);
   const toLines = await answerToLines(page);
+  // The tasks and the memory count until the whole body is in, not just its first lines.
+  await wholeBodyShown(page);
   const { longest } = await tasks.take();
   const after = await pageMemory(page);
   const shown = await page.evaluate(() => {
@@ -127,6 +136,7 @@ try {
     });
     console.log(`512 MiB text: ${outcome}`);
     await answerToLines(page);
+    await wholeBodyShown(page);
     const huge = await hugeTasks.take();
     const heap = await pageMemory(page);
     report('  longest main-thread task while loading', huge.longest, 100);
