@@ -737,6 +737,27 @@ describe('persistence', () => {
     expect(written.activeId).toBe('loading');
   });
 
+  it('an unreadable list brings back the request drafts stored beside it as unsaved tabs, which then survive restarts', async () => {
+    const draft = defaultRequest({ url: 'http://h/unsaved-work', method: 'PATCH' });
+    kv.set(TABS_KV_KEY, '{not json');
+    kv.set(tabValueKey('lost'), JSON.stringify({ draft, saved: defaultRequest() }));
+    kv.set(tabValueKey('env'), JSON.stringify({ draft: [{ key: 'a', value: '1' }] }));
+    kv.set(tabValueKey('broken'), '{"draft":');
+    await restart();
+    expect(tabs().map((t) => t.id)).toEqual(['lost']);
+    const tab = tabs()[0] as RequestTab;
+    expect(tab).toMatchObject({ itemId: null, name: 'Untitled request' });
+    expect(tab.draft).toMatchObject({ url: 'http://h/unsaved-work', method: 'PATCH' });
+    expect(tabsStore.getState().activeId).toBe('lost');
+
+    // The recovered tab is written with a readable list, so the next start keeps its draft.
+    await flushTabs();
+    await restart();
+    await flushTabs();
+    expect(tabs().map((t) => t.id)).toEqual(['lost']);
+    expect(storedValue('lost').draft.url).toBe('http://h/unsaved-work');
+  });
+
   it('never has two writes in flight: the next one starts after the last ends, with the newest state', async () => {
     await restoreTabs();
     let finish!: () => void;

@@ -1,4 +1,5 @@
 import { api } from '../adapter';
+import { t } from '../i18n';
 import {
   defaultCollection,
   defaultFolder,
@@ -298,6 +299,32 @@ async function removeOrphans(open: Set<string>): Promise<void> {
 }
 
 /**
+ * When the list cannot be read, the request drafts stored beside it come back as unsaved tabs:
+ * otherwise the next list written would name none of them and they would be removed at the
+ * following start. Values of other kinds hold copies of what the workspace keeps.
+ */
+async function recoverRequestDrafts(): Promise<Tab[]> {
+  let keys: string[];
+  try {
+    keys = await api().kvKeys(TAB_VALUE_PREFIX);
+  } catch {
+    return [];
+  }
+  const tabs: Tab[] = [];
+  for (const key of [...keys].sort()) {
+    const id = key.slice(TAB_VALUE_PREFIX.length);
+    const value = await storedValue(id);
+    const draft = value?.draft;
+    if (!isObject(draft) || typeof draft.url !== 'string' || typeof draft.method !== 'string') {
+      continue;
+    }
+    const tab = restoredTab({ id, kind: 'request', name: t('Untitled request'), draft });
+    if (tab) tabs.push(tab);
+  }
+  return tabs;
+}
+
+/**
  * Restores the open tabs from the kv key "tabs" and each tab's own value; call after the
  * workspace and the UI state are loaded. From then on every change of the tabs or the active tab
  * is written after a pause. The older form, with every tab whole in "tabs", is still read.
@@ -346,8 +373,11 @@ export async function restoreTabs(): Promise<void> {
       }
     }
   } catch {
-    // Unreadable stored tabs: start with none.
-    tabsStore.setState({ tabs: [], activeId: null });
+    listRead = false;
+  }
+  if (!listRead) {
+    const tabs = await recoverRequestDrafts();
+    tabsStore.setState({ tabs, activeId: tabs[0]?.id ?? null });
   }
   if (listRead) {
     const open = new Set(tabsStore.getState().tabs.map((tab) => tab.id));
