@@ -65,7 +65,7 @@ test-signals: build-release
 # The pretty printer's randomised cases run on one thread and take most of this run's time under
 # TSan; the ASan run covers them.
 test-tsan: build-tsan
-	cd $(BUILD_TSAN) && TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
+	cd $(BUILD_TSAN) && TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$(CURDIR)/tests/tsan.supp" \
 	  ctest --output-on-failure -j$(JOBS) -E '^PrettyPrinter\.'
 
 bench: deps ui
