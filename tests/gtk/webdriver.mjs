@@ -172,28 +172,15 @@ export class WebDriver {
  * key actions go straight into the page and so never meet the window's menu accelerators.
  */
 export function pressKeys(pid, ...keys) {
-  const windows = execFileSync('xdotool', [
-    'search',
-    '--onlyvisible',
-    '--pid',
-    String(pid),
-    '--name',
-    '^Quenderby$',
-  ])
-    .toString()
-    .trim()
-    .split('\n');
-  execFileSync('xdotool', [
-    'windowfocus',
-    '--sync',
-    windows[0],
-    'key',
-    '--clearmodifiers',
-    ...keys,
-  ]);
+  xdotoolOnWindow(pid, 'key', '--clearmodifiers', ...keys);
 }
 
 export function typeText(pid, text) {
+  xdotoolOnWindow(pid, 'type', '--delay', '20', text);
+}
+
+// Focuses the app's visible window, then runs the xdotool command on it.
+function xdotoolOnWindow(pid, ...command) {
   const windows = execFileSync('xdotool', [
     'search',
     '--onlyvisible',
@@ -205,7 +192,7 @@ export function typeText(pid, text) {
     .toString()
     .trim()
     .split('\n');
-  execFileSync('xdotool', ['windowfocus', '--sync', windows[0], 'type', '--delay', '20', text]);
+  execFileSync('xdotool', ['windowfocus', '--sync', windows[0], ...command]);
 }
 
 export const Keys = { control: '\uE009', shift: '\uE008', alt: '\uE00A' };
