@@ -49,16 +49,6 @@ std::thread post(const test::ServeProcess& serve, const std::string& command, co
   });
 }
 
-Json endlessSend(const std::string& url) {
-  return {{"request",
-           {{"method", "GET"},
-            {"url", url},
-            {"headers", Json::array()},
-            {"body", {{"kind", "none"}}},
-            {"options", {{"cookies", true}, {"timeoutMs", 0}}},
-            {"execId", "hang"}}}};
-}
-
 void ignoreSigint() {
   std::signal(SIGINT, SIG_IGN);
 }
@@ -92,7 +82,7 @@ TEST(ServeShutdown, SignalsEndTheProcessWhileASendAndAnImportRun) {
     test::TempDir dir;
     test::SilentServer silent;
     test::ServeProcess serve(QD_BINARY, dir.path());
-    std::thread send = post(serve, "send_request", endlessSend(silent.url("/hang")));
+    std::thread send = post(serve, "send_request", test::endlessSend(silent.url("/hang"), "hang"));
     ASSERT_TRUE(silent.waitForConnections(1)) << signal;
     std::thread import = post(serve, "import_text", {{"text", text}});
 

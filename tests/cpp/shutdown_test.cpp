@@ -15,17 +15,6 @@
 namespace qd {
 namespace {
 
-// A send to a peer that never answers, with no time limit of its own.
-Json endlessSend(const std::string& url, const std::string& execId) {
-  return {{"request",
-           {{"method", "GET"},
-            {"url", url},
-            {"headers", Json::array()},
-            {"body", {{"kind", "none"}}},
-            {"options", {{"cookies", true}, {"timeoutMs", 0}}},
-            {"execId", execId}}}};
-}
-
 std::future<Reply> dispatch(Router& router, const std::string& name, const Json& args) {
   auto promise = std::make_shared<std::promise<Reply>>();
   auto future = promise->get_future();
@@ -37,7 +26,7 @@ std::future<Reply> dispatch(Router& router, const std::string& name, const Json&
 TEST(Shutdown, StopsASendInFlightAndALargeImportAndRefusesLaterWork) {
   test::TestApp app;
   test::SilentServer silent;
-  auto send = dispatch(*app.router, "send_request", endlessSend(silent.url("/hang"), "hang"));
+  auto send = dispatch(*app.router, "send_request", test::endlessSend(silent.url("/hang"), "hang"));
   ASSERT_TRUE(silent.waitForConnections(1));
   auto import =
       dispatch(*app.router, "import_text", {{"text", test::manyRequestsCollection(20000)}});
@@ -51,8 +40,9 @@ TEST(Shutdown, StopsASendInFlightAndALargeImportAndRefusesLaterWork) {
   EXPECT_EQ(stopped.value, "The import was stopped");
   EXPECT_EQ(test::countRows(app, "SELECT COUNT(*) FROM collections"), 0);
 
-  EXPECT_EQ(dispatch(*app.router, "send_request", endlessSend(silent.url(), "late")).get().value,
-            "The application is closing");
+  EXPECT_EQ(
+      dispatch(*app.router, "send_request", test::endlessSend(silent.url(), "late")).get().value,
+      "The application is closing");
   EXPECT_EQ(dispatch(*app.router, "kv_get", {{"key", "k"}}).get().value,
             "The application is closing");
   // Quick commands still answer on the caller's thread.
@@ -68,7 +58,8 @@ TEST(Shutdown, ThreadCreationFailureFailsTheCommandAndShutdownStillEnds) {
   });
   test::SilentServer silent;
 
-  Reply failed = dispatch(router, "send_request", endlessSend(silent.url(), "never-ran")).get();
+  Reply failed =
+      dispatch(router, "send_request", test::endlessSend(silent.url(), "never-ran")).get();
   ASSERT_FALSE(failed.ok());
   EXPECT_EQ(failed.value, "Background task failed: no thread: Resource temporarily unavailable");
   // Its execution id was registered on dispatch and is gone again.

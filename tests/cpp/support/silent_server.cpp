@@ -48,4 +48,14 @@ void SilentServer::serve() {
   }
 }
 
+Json endlessSend(const std::string& url, const std::string& execId) {
+  return {{"request",
+           {{"method", "GET"},
+            {"url", url},
+            {"headers", Json::array()},
+            {"body", {{"kind", "none"}}},
+            {"options", {{"cookies", true}, {"timeoutMs", 0}}},
+            {"execId", execId}}}};
+}
+
 }  // namespace qd::test

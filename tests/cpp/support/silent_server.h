@@ -7,6 +7,8 @@
 #include <thread>
 #include <vector>
 
+#include "lib/json.h"
+
 namespace qd::test {
 
 // A loopback peer that accepts connections and never answers: a send to it runs until it is
@@ -31,5 +33,9 @@ class SilentServer {
   std::vector<int> connections_;
   std::thread thread_;
 };
+
+// The arguments of a send_request to url with no time limit of its own: against a SilentServer
+// it runs until it is cancelled.
+Json endlessSend(const std::string& url, const std::string& execId);
 
 }  // namespace qd::test
