@@ -1,10 +1,11 @@
 import { defineConfig } from 'vite';
 import react from '@vitejs/plugin-react';
+import { PARSE_SLICE_MS, parseSliceCap } from './vite.parseSlice';
 
 // The back end carries the page inside the binary and serves it under a strict CSP, so the build
 // must produce exactly one host document, one script and one style sheet, and never rely on eval.
 export default defineConfig({
-  plugins: [react()],
+  plugins: [react(), parseSliceCap(PARSE_SLICE_MS)],
   base: '/',
   build: {
     outDir: 'dist',
