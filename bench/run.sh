@@ -18,3 +18,10 @@ xvfb-run -a node --experimental-websocket bench/desktop_vs_chromium.mjs "$build/
 # The page on a large workspace: boot, long tasks, heap and the shared conventions, each against
 # its budget.
 node bench/page_boot.mjs "$build/quenderby"
+# The page's views under load, each against its budget: the sidebar and palette at 100,000
+# requests, thirty tabs of 1 MiB bodies, a 64 MB and a 512 MiB response, and typing in a 3 MiB
+# body against the stock editor.
+node bench/sidebar_tree.mjs "$build/quenderby" 100000
+node bench/tabs_switch.mjs "$build/quenderby" 30
+node bench/response_view.mjs "$build/quenderby"
+node bench/editor_typing.mjs 3
