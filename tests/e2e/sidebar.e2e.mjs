@@ -387,9 +387,17 @@ test('sidebar: screenshots of the tree, a row menu, a drag and the palette', asy
   await row(page, 'Get product').click();
   await shoot(page, 'sidebar-tree');
 
-  await row(page, 'Catalogue').click({ button: 'right' });
-  await page.getByRole('menuitem', { name: 'Rename' }).waitFor();
-  await shoot(page, 'sidebar-menu');
+  // A menu keeps the texts it was opened with: each look opens it afresh.
+  await shoot(page, 'sidebar-menu', {
+    prepare: async (p) => {
+      if (await p.getByRole('menu').count()) {
+        await p.keyboard.press('Escape');
+        await p.getByRole('menu').waitFor({ state: 'detached' });
+      }
+      await row(p, 'Catalogue').click({ button: 'right' });
+      await p.getByRole('menuitem').first().waitFor();
+    },
+  });
   await page.keyboard.press('Escape');
 
   await page.getByRole('button', { name: /Search requests/ }).click();
