@@ -2,7 +2,9 @@
 
 namespace qd {
 
-Lang langFromCode(std::string_view code) { return code == "ru" ? Lang::Ru : Lang::En; }
+Lang langFromCode(std::string_view code) {
+  return code == "ru" ? Lang::Ru : Lang::En;
+}
 
 Lang Language::get() const {
   std::lock_guard lock(mutex_);
@@ -22,7 +24,10 @@ std::string render(const LocalizedText& text, Lang lang) {
 
 std::string render(const LocalizedText& text, Lang lang, std::string_view key,
                    std::string_view value) {
-  std::string pattern = "{" + std::string(key) + "}";
+  // Built by appends: GCC 12 reports a false -Wrestrict on `"{" + std::string(key)` in Release.
+  std::string pattern;
+  pattern.reserve(key.size() + 2);
+  pattern.append("{").append(key).append("}");
   std::string_view source = lang == Lang::Ru ? text.ru : text.en;
   std::string out;
   out.reserve(source.size() + value.size());
