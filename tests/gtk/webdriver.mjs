@@ -183,6 +183,7 @@ export function typeText(pid, text) {
 function xdotoolOnWindow(pid, ...command) {
   const windows = execFileSync('xdotool', [
     'search',
+    '--all',
     '--onlyvisible',
     '--pid',
     String(pid),
