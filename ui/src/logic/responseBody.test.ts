@@ -76,6 +76,8 @@ describe('decoding a body', () => {
       'lone\rcarriage\r',
       'é€😀 multi-byte\nначало\r\n😀😀\n',
       '\n\n\r\n\r\r\n',
+      // Repeated lines come out as the lines they were, wherever they fall.
+      '  },\n  {\n  },\n  {\n  }\n  },\n',
     ];
     let pauses = 0;
     let soFar: string[] = [];
@@ -87,14 +89,11 @@ describe('decoding a body', () => {
       const bytes = utf8(source);
       for (let slice = 1; slice <= 7; slice++) {
         soFar = [];
-        const { text, truncated } = await decodeBodyInSlices(
-          bytes,
-          'utf-8',
-          bytes.length,
-          pause,
-          1 << 20,
-          slice,
-        );
+        const { text, truncated } = await decodeBodyInSlices(bytes, 'utf-8', bytes.length, pause, {
+          limit: 1 << 20,
+          sliceBytes: slice,
+          sliceMs: null,
+        });
         const lines = source.split(/\r\n?|\n/);
         expect({ lines: text.lines, text: text.toString(), truncated }).toEqual({
           lines: lines.length,
@@ -113,11 +112,42 @@ describe('decoding a body', () => {
 
   it('cuts a large body at the limit a slice at a time without a broken last character', async () => {
     const bytes = utf8('ab\ncé');
-    const cut = await decodeBodyInSlices(bytes, 'utf-8', 100, async () => {}, 5, 2);
+    const cut = await decodeBodyInSlices(bytes, 'utf-8', 100, async () => {}, {
+      limit: 5,
+      sliceBytes: 2,
+      sliceMs: null,
+    });
     expect({ text: cut.text.toString(), truncated: cut.truncated }).toEqual({
       text: 'ab\nc',
       truncated: true,
     });
+  });
+
+  it.each([
+    // Each slice takes twice the time aimed at: slices halve, down to the smallest.
+    ['slow slices shrink', 24, [128, 64, 32, 16, 16, 16]],
+    // Quick slices grow, never more than twofold a step.
+    ['quick slices grow', 1, [128, 256, 512]],
+  ])('sizes slices by the time they take: %s', async (_name, msPerSlice, expectedKiB) => {
+    // Lines of 16 bytes: every slice ends on a line break, so each adds exactly its bytes.
+    const bytes = utf8(`${'x'.repeat(15)}\n`.repeat(65536));
+    let clock = 0;
+    let calls = 0;
+    // Read once as a slice starts and once as it ends.
+    const now = () => (calls++ % 2 === 0 ? clock : (clock += msPerSlice));
+    const lengths: number[] = [];
+    const { text } = await decodeBodyInSlices(
+      bytes,
+      'utf-8',
+      bytes.length,
+      async (soFar) => {
+        lengths.push(soFar.text.length);
+      },
+      { now },
+    );
+    const added = lengths.map((length, i) => (length - (lengths[i - 1] ?? 0)) / 1024);
+    expect(added.slice(0, expectedKiB.length)).toEqual(expectedKiB);
+    expect(text.lines).toBe(65536 + 1);
   });
 
   it('marks a body the back end sent only in part', () => {

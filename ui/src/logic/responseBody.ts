@@ -20,7 +20,15 @@ export const TOP_BYTES = 256 * 1024;
 
 /** Bodies longer than this many bytes are decoded a slice at a time, between other work. */
 export const SLICED_DECODE_BYTES = 2 * 1024 * 1024;
-const SLICE_BYTES = 1024 * 1024;
+/** The first slice is small; later ones are sized by how long the one before took. */
+const FIRST_SLICE_BYTES = 128 * 1024;
+const MIN_SLICE_BYTES = 16 * 1024;
+const MAX_SLICE_BYTES = 4 * 1024 * 1024;
+/**
+ * Milliseconds of decoding each slice aims at. Well under a frame: a garbage collection that
+ * lands in the same task must still leave it short.
+ */
+const SLICE_MS = 12;
 
 /**
  * A decoded body: a string, or for a large one the editor's own line tree, which the editor takes
@@ -138,44 +146,106 @@ export function surelyPlain(byteLength: number): boolean {
   return Math.min(byteLength, TEXT_LIMIT) > 4 * HIGHLIGHT_LIMIT;
 }
 
+/** Lines up to this long are looked for among the lines seen before; longer ones rarely repeat. */
+const SHARED_LINE_CHARS = 256;
+/** How many different lines are remembered, so that a body of unique lines costs a bounded table. */
+const SHARED_LINES = 1 << 16;
+
+/**
+ * Makes each repeated line one string. Every line of the editor's text is a string of its own,
+ * which for short lines costs more than its characters, and most lines of a pretty-printed or
+ * logged body repeat ("  },", "    ]", a record's fixed fields): sharing them keeps the page's
+ * memory close to the body's size and leaves the garbage collector far fewer strings to copy.
+ */
+export class LineSharer {
+  private readonly seen = new Map<string, string>();
+
+  constructor(private readonly capacity = SHARED_LINES) {}
+
+  /** Replaces, in place, each line seen before by the string first seen for it. */
+  share(lines: string[]): string[] {
+    for (let i = 0; i < lines.length; i++) {
+      const line = lines[i];
+      if (line.length > SHARED_LINE_CHARS) continue;
+      const known = this.seen.get(line);
+      if (known !== undefined) lines[i] = known;
+      else if (this.seen.size < this.capacity) this.seen.set(line, line);
+    }
+    return lines;
+  }
+}
+
+export interface SliceOptions {
+  /** Only this many bytes are decoded. */
+  limit?: number;
+  /** Bytes of the first slice. */
+  sliceBytes?: number;
+  /** Milliseconds of work each slice aims at; null keeps every slice at `sliceBytes`. */
+  sliceMs?: number | null;
+  /** The clock slices are timed by. */
+  now?: () => number;
+}
+
+/** The size of the next slice, from how long the last one of `bytes` took. */
+function nextSliceBytes(bytes: number, tookMs: number, aimMs: number): number {
+  // Grows at most twofold a step, so one quick slice does not lead to a very slow one.
+  const scaled = tookMs > 0 ? Math.floor((bytes * aimMs) / tookMs) : bytes * 2;
+  return Math.max(MIN_SLICE_BYTES, Math.min(MAX_SLICE_BYTES, bytes * 2, scaled));
+}
+
 /**
  * `decodeBody` for large bodies: a slice at a time, each cut after its last line break and
  * turned into lines at once, with `pause` awaited between slices so that no single task of the
- * page's runs long. The lines end up in the editor's line tree; `pause` is given the lines
- * decoded so far, which grow only at their end, so the caller may show them early.
+ * page's runs long. Slices are sized by the time they take, not by bytes, as a megabyte of short
+ * lines costs many times a megabyte of long ones. The lines end up in the editor's line tree;
+ * `pause` is given the lines decoded so far, which grow only at their end, so the caller may show
+ * them early.
  */
 export async function decodeBodyInSlices(
   bytes: Uint8Array,
   charset: string | null | undefined,
   bodySize: number,
   pause: (soFar: { text: Text; truncated: boolean }) => Promise<void>,
-  limit = TEXT_LIMIT,
-  sliceBytes = SLICE_BYTES,
+  {
+    limit = TEXT_LIMIT,
+    sliceBytes = FIRST_SLICE_BYTES,
+    sliceMs = SLICE_MS,
+    now,
+  }: SliceOptions = {},
 ): Promise<{ text: Text; truncated: boolean }> {
+  const clock = now ?? (() => performance.now());
   const shown = bytes.length > limit ? bytes.subarray(0, limit) : bytes;
   const truncated = bytes.length > limit || bodySize > shown.length;
   const decoder = decoderFor(charset);
+  const sharer = new LineSharer();
   let doc: Text | null = null;
-  let carry = '';
-  for (let at = 0; at < shown.length; at += sliceBytes) {
-    const end = Math.min(at + sliceBytes, shown.length);
+  const add = (text: string) => {
+    const lines = Text.of(sharer.share(splitLines(text)));
+    doc = doc ? doc.append(lines) : lines;
+  };
+  // The text after the last line break, in the pieces it was decoded in: a line longer than a
+  // slice is joined once, when it ends, not again with every slice.
+  let carry: string[] = [];
+  let size = sliceBytes;
+  for (let at = 0; at < shown.length;) {
+    const started = clock();
+    const end = Math.min(at + size, shown.length);
     // The decoder keeps a character cut at a slice's end for the next one; only the very end
     // of an uncut body flushes it.
     const last = end === shown.length;
-    const chunk = carry + decoder.decode(shown.subarray(at, end), { stream: truncated || !last });
+    const piece = decoder.decode(shown.subarray(at, end), { stream: truncated || !last });
     // A "\r" at the cut may be the first half of "\r\n": it waits for the next slice.
-    const cut = last ? chunk.length : Math.max(chunk.lastIndexOf('\n') + 1, 0);
-    const head = chunk.slice(0, cut);
-    carry = chunk.slice(cut);
-    if (head.length > 0 || last) {
-      const lines = Text.of(splitLines(head));
-      doc = doc ? doc.append(lines) : lines;
+    const cut = last ? piece.length : piece.lastIndexOf('\n') + 1;
+    if (cut > 0 || last) {
+      const head = piece.slice(0, cut);
+      add(carry.length > 0 ? carry.join('') + head : head);
+      carry = cut < piece.length ? [piece.slice(cut)] : [];
+    } else if (piece) {
+      carry.push(piece);
     }
+    if (sliceMs !== null) size = nextSliceBytes(end - at, clock() - started, sliceMs);
+    at = end;
     if (!last) await pause({ text: doc ?? Text.empty, truncated });
-  }
-  if (carry) {
-    const lines = Text.of(splitLines(carry));
-    doc = doc ? doc.append(lines) : lines;
   }
   return { text: doc ?? Text.empty, truncated };
 }

@@ -24,6 +24,9 @@ function toBytes(result: ArrayBuffer | Uint8Array): Uint8Array {
   return result instanceof Uint8Array ? result : new Uint8Array(result);
 }
 
+/** How often a body still being decoded gets its new lines on screen. */
+const SHOW_EVERY_MS = 200;
+
 /** Gives the page a turn: a posted message runs after pending input and paint, unthrottled. */
 function pause(): Promise<void> {
   return new Promise((resolve) => {
@@ -49,8 +52,15 @@ async function fromBytes(
   if (meta.bodyKind === 'binary') return { kind: 'binary' };
   if (bytes.length > SLICED_DECODE_BYTES) {
     const show = surelyPlain(bytes.length);
+    let shownAt = -Infinity;
     const decoded = await decodeBodyInSlices(bytes, meta.charset, meta.bodySize, (soFar) => {
-      if (show) early({ kind: 'text', ...soFar, growing: true });
+      // The lines added show only in the scroll bar until the user scrolls to them, so the
+      // editor takes them now and then rather than after every slice.
+      const now = performance.now();
+      if (show && now - shownAt >= SHOW_EVERY_MS) {
+        shownAt = now;
+        early({ kind: 'text', ...soFar, growing: true });
+      }
       return pause();
     });
     return { kind: 'text', ...decoded };
