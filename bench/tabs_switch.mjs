@@ -2,7 +2,8 @@
 // Thirty request tabs, each holding a 1 MiB body: switching between them and typing in the URL
 // field must not block the page. Reports the longest main-thread task of each phase against a
 // 50 ms budget (Chromium's long-task entries, which start at 50 ms, plus the longest frame gap),
-// and the page's JavaScript heap.
+// the same by the main thread's CPU time from a trace (steadier on a busy machine), and the
+// page's JavaScript heap.
 //
 //   node bench/tabs_switch.mjs <path-to-quenderby> [tabs=30] [bodyKiB=1024]
 //
@@ -20,6 +21,38 @@ if (!binaryArg) {
 const TABS = Number(tabsArg || 30);
 const BODY_KIB = Number(kibArg || 1024);
 const BUDGET_MS = 50;
+
+// A task of the scheduler; older Chromium names it RunTask.
+const TASK_NAMES = new Set(['ThreadControllerImpl::RunTask', 'RunTask']);
+
+/**
+ * The page's main-thread tasks in a trace, by the thread's own CPU time: on a loaded machine a
+ * task's wall-clock length takes in whatever else ran meanwhile, its CPU time much less so. A
+ * task of one name inside a task of the other is counted once.
+ */
+function mainThreadCpu(trace) {
+  const events = trace.traceEvents ?? trace;
+  const main = new Set();
+  for (const e of events) {
+    if (e.ph === 'M' && e.name === 'thread_name' && e.args?.name === 'CrRendererMain') {
+      main.add(`${e.pid}:${e.tid}`);
+    }
+  }
+  const tasks = [];
+  for (const e of events
+    .filter((e) => e.ph === 'X' && TASK_NAMES.has(e.name) && main.has(`${e.pid}:${e.tid}`))
+    .sort((a, b) => a.ts - b.ts || b.dur - a.dur)) {
+    const outer = tasks[tasks.length - 1];
+    if (outer && e.ts + e.dur <= outer.ts + outer.dur) continue;
+    tasks.push(e);
+  }
+  const cpu = tasks.map((e) => (e.tdur ?? e.dur) / 1000);
+  return {
+    longest: cpu.reduce((a, b) => Math.max(a, b), 0),
+    over: cpu.filter((ms) => ms > BUDGET_MS).length,
+    total: cpu.reduce((a, b) => a + b, 0),
+  };
+}
 
 const server = await startServer(resolve(binaryArg));
 const browser = await launchBrowser();
@@ -78,20 +111,26 @@ try {
       window.__bench.gaps = [];
       window.__bench.last = performance.now();
     });
+    await browser.startTracing(page, { categories: ['devtools.timeline', 'toplevel'] });
     const started = Date.now();
     await work();
     const wall = Date.now() - started;
+    const trace = JSON.parse((await browser.stopTracing()).toString('utf8'));
     const m = await page.evaluate(() => ({
       longest: Math.max(0, ...window.__bench.tasks),
       count: window.__bench.tasks.length,
       gap: Math.max(0, ...window.__bench.gaps),
     }));
+    const cpu = mainThreadCpu(trace);
     return {
       phase: name,
       wallMs: wall,
       longestTaskMs: Math.round(m.longest),
       longTasks: m.count,
       longestFrameGapMs: Math.round(m.gap),
+      longestTaskCpuMs: Math.round(cpu.longest),
+      tasksOverBudgetCpu: cpu.over,
+      cpuMs: Math.round(cpu.total),
     };
   };
   const settle = () =>
@@ -158,9 +197,12 @@ try {
   console.log(`tabs: ${TABS} × ${BODY_KIB} KiB bodies; budget ${BUDGET_MS} ms per task`);
   for (const r of results) {
     const verdict = r.longestTaskMs <= BUDGET_MS ? 'within' : 'OVER';
+    const cpuVerdict = r.longestTaskCpuMs <= BUDGET_MS ? 'within' : 'OVER';
     console.log(
       `${r.phase.padEnd(40)} longest task ${String(r.longestTaskMs).padStart(5)} ms (${verdict} budget), ` +
-        `${r.longTasks} long tasks, longest frame gap ${r.longestFrameGapMs} ms, ${r.wallMs} ms wall`,
+        `${r.longTasks} long tasks, longest frame gap ${r.longestFrameGapMs} ms, ${r.wallMs} ms wall; ` +
+        `by CPU time: longest task ${r.longestTaskCpuMs} ms (${cpuVerdict}), ` +
+        `${r.tasksOverBudgetCpu} over ${BUDGET_MS} ms, ${r.cpuMs} ms in all`,
     );
   }
   console.log(

@@ -16,11 +16,14 @@ const char* const kServeBridgeScript = R"js((function () {
   var bridge = {
     ipcBase: '/ipc',
     platform: 'serve',
+    // Arguments may come as a Blob of their JSON text, sent as it is: the page writes a large
+    // value into it in pieces, where one string body would hold the page while it is copied.
+    blobArgs: true,
 )js" QD_BRIDGE_TEST_HOOKS R"js(    invoke: function (command, args) {
       return fetch('/ipc/' + encodeURIComponent(command), {
         method: 'POST',
         headers: { 'Content-Type': 'application/json' },
-        body: JSON.stringify(args || {}),
+        body: args instanceof Blob ? args : JSON.stringify(args || {}),
         credentials: 'same-origin',
       }).then(function (res) {
         var type = res.headers.get('Content-Type') || '';

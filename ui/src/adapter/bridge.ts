@@ -9,8 +9,14 @@ export interface Bridge {
   ipcBase: string;
   /** "gtk" for the desktop window, "serve" for a browser on loopback (no native dialogs). */
   platform?: string;
+  /**
+   * Takes the arguments as a Blob of their JSON text too, sent as it is: a page can write a large
+   * argument out in pieces instead of in one call that holds it. The serve face's bridge does;
+   * the desktop window's cannot (WebKit's custom scheme fails on a Blob body).
+   */
+  blobArgs?: boolean;
   /** Resolves with the JSON answer, or an ArrayBuffer for byte answers; rejects with the JSON error. */
-  invoke(command: string, args?: object): Promise<unknown>;
+  invoke(command: string, args?: object | Blob): Promise<unknown>;
   listen(event: string, cb: (payload: unknown) => void): () => void;
   pickPaths(opts: PickPathsOptions): Promise<string[] | string | null>;
   pickSavePath(opts: PickSavePathOptions): Promise<string | null>;

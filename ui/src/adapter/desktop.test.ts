@@ -2,7 +2,7 @@ import { describe, expect, it } from 'vitest';
 import type { Adapter } from './adapter';
 import type { Bridge } from './bridge';
 import type { OutgoingRequest } from './types';
-import { createDesktopAdapter } from './desktop';
+import { createDesktopAdapter, LARGE_VALUE_CHARS } from './desktop';
 import { defaultCollection, defaultFolder, defaultRequest } from '../logic/documents';
 
 function fakeBridge() {
@@ -206,6 +206,27 @@ describe('desktop adapter', () => {
       expect(calls).toEqual([[command, args]]);
     },
   );
+
+  it('a large stored value goes as a Blob of the same arguments where the bridge takes one', async () => {
+    const large = `{"raw":"${'q"\\é✓\u{1F600}\n'.repeat(LARGE_VALUE_CHARS / 8)}"}`;
+    const cases: [string, boolean, string, 'blob' | 'object'][] = [
+      ['a large value to a bridge that takes Blobs', true, large, 'blob'],
+      ['a small value to it', true, '{"a":1}', 'object'],
+      ['a large value to a bridge that does not', false, large, 'object'],
+    ];
+    for (const [what, blobArgs, value, form] of cases) {
+      const { bridge, calls } = fakeBridge();
+      bridge.blobArgs = blobArgs;
+      await createDesktopAdapter(bridge).kvSet('tab:1', value);
+      expect(calls.length, what).toBe(1);
+      const [command, args] = calls[0];
+      expect(command, what).toBe('kv_set');
+      expect(args instanceof Blob ? 'blob' : 'object', what).toBe(form);
+      const sent = args instanceof Blob ? JSON.parse(await args.text()) : args;
+      expect(sent.key, what).toBe('tab:1');
+      expect(sent.value === value, what).toBe(true);
+    }
+  });
 
   it('passes answers and errors through unchanged', async () => {
     const { bridge } = fakeBridge();

@@ -1,6 +1,7 @@
 import type { Adapter } from './adapter';
 import { EVENT_FILE_DROP, EVENT_MENU, EVENT_UPDATE_STATUS, type Bridge } from './bridge';
 import type { FileDropEvent, PickPathsOptions, PickSavePathOptions, UpdateStatus } from './types';
+import { inTurns, jsonStringParts } from '../logic/jsonParts';
 
 /** A single chosen path still comes back as a list, so callers handle one shape. */
 export function normalizePicked(picked: string[] | string | null | undefined): string[] | null {
@@ -23,6 +24,31 @@ export function asBytes(value: unknown): Uint8Array {
     return new Uint8Array(value.buffer, value.byteOffset, value.byteLength);
   }
   throw new Error('The back end answered no bytes for a byte result');
+}
+
+/** Above this many characters a stored value travels as a Blob written in turns (see Bridge). */
+export const LARGE_VALUE_CHARS = 256 * 1024;
+// Text gathered before it joins the Blob: each join copies only what it adds.
+const BLOB_STEP_CHARS = 128 * 1024;
+
+/**
+ * The arguments {key, value} of kv_set as a Blob of their JSON text, escaped in turns. A Blob
+ * encodes each string on its own, so no piece may end inside a UTF-16 pair: the escaped pieces
+ * never do.
+ */
+export async function kvSetArgsBlob(key: string, value: string): Promise<Blob> {
+  let blob = new Blob([`{"key":${JSON.stringify(key)},"value":`]);
+  let pending: string[] = [];
+  let pendingChars = 0;
+  await inTurns(jsonStringParts(value), (part) => {
+    pending.push(part);
+    pendingChars += part.length;
+    if (pendingChars < BLOB_STEP_CHARS) return;
+    blob = new Blob([blob, ...pending]);
+    pending = [];
+    pendingChars = 0;
+  });
+  return new Blob([blob, ...pending, '}']);
 }
 
 /**
@@ -87,7 +113,13 @@ export function createDesktopAdapter(bridge: Bridge, options: DesktopOptions = {
     historyClear: () => call('history_clear'),
 
     kvGet: (key) => call('kv_get', { key }),
-    kvSet: (key, value) => call('kv_set', { key, value }),
+    kvSet: async (key, value) => {
+      if (bridge.blobArgs && value.length > LARGE_VALUE_CHARS) {
+        await bridge.invoke('kv_set', await kvSetArgsBlob(key, value));
+        return;
+      }
+      return call('kv_set', { key, value });
+    },
     kvDelete: (key) => call('kv_delete', { key }),
     kvKeys: (prefix) => call('kv_keys', { prefix }),
     appInfo: () => call('app_info'),

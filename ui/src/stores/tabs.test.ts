@@ -7,7 +7,7 @@ import type {
   ResponseMeta,
   Workspace,
 } from '../adapter/types';
-import { defaultCollection, defaultRequest } from '../logic/documents';
+import { defaultBody, defaultCollection, defaultRequest } from '../logic/documents';
 import { withParams, withUrl } from '../logic/params';
 import {
   cancelTab,
@@ -780,6 +780,51 @@ describe('persistence', () => {
     expect(later.at(-1)).toBe('http://h/third');
     expect(later.every((u) => u === 'http://h/third')).toBe(true);
     expect(storedValue(a).draft.url).toBe('http://h/third');
+  });
+
+  it('a large body the draft shares with its saved value is stored once, and comes back in both', async () => {
+    // Large enough to be written out over several turns of the page.
+    const raw = `[${'{"id":1,"name":"row \u2713"},'.repeat(40_000)}{}]`;
+    fake.getRequest!.mockImplementation(async (id: string) => ({
+      ...record(id),
+      data: defaultRequest({
+        method: 'POST',
+        url: `http://h/${id}`,
+        body: { ...defaultBody(), mode: 'raw', language: 'json', raw },
+      }),
+    }));
+    await restoreTabs();
+    await openRequest('r1', false);
+    const id = byItem('r1')!.id;
+    editDraft(id, (d) => withUrl(d, 'http://h/r1?typed=1'));
+    await flushTabs();
+    const text = kv.get(tabValueKey(id))!;
+    // The body once, for the draft; the saved value names it instead.
+    expect(text.split('row ✓').length - 1).toBe(40_000);
+    const stored = JSON.parse(text);
+    expect(stored.same).toContain('body');
+    expect('body' in stored.saved).toBe(false);
+    expect(stored.saved.url).toBe('http://h/r1');
+
+    await restart();
+    const tab = requestTab(id);
+    expect([tab.draft.url, tab.saved.url]).toEqual(['http://h/r1?typed=1', 'http://h/r1']);
+    expect([tab.draft.body.raw === raw, tab.saved.body.raw === raw]).toEqual([true, true]);
+    expect(isDirty(tab)).toBe(true);
+    // Typed back to what was saved, the tab is clean again: nothing of the saved value was lost.
+    editDraft(id, (d) => withUrl(d, 'http://h/r1'));
+    expect(isDirty(requestTab(id))).toBe(false);
+
+    // A body edited in the draft is stored in both, each as it is.
+    editDraft(id, (d) => ({ ...d, body: { ...d.body, raw: '[]' } }));
+    await flushTabs();
+    const both = JSON.parse(kv.get(tabValueKey(id))!);
+    expect(both.draft.body.raw).toBe('[]');
+    expect(both.saved.body.raw === raw).toBe(true);
+    expect(both.same ?? []).not.toContain('body');
+    await restart();
+    expect(requestTab(id).draft.body.raw).toBe('[]');
+    expect(requestTab(id).saved.body.raw === raw).toBe(true);
   });
 
   it('flushTabs writes a pending change at once, without waiting for the pause', async () => {

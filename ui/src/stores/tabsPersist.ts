@@ -6,6 +6,7 @@ import {
   defaultRequest,
   normalizeRequest,
 } from '../logic/documents';
+import { jsonTextInTurns } from '../logic/jsonParts';
 import type { RequestTab, Tab } from './tabs';
 import { tabsStore } from './tabs';
 import { workspaceStore } from './workspace';
@@ -35,11 +36,49 @@ function entryOf(tab: Tab): Record<string, unknown> {
   return entry;
 }
 
-// A tab opened or just saved holds one object as both draft and saved: it is stored once.
-const valueText = (tab: Tab): string =>
-  tab.draft === tab.saved
-    ? JSON.stringify({ draft: tab.draft })
-    : JSON.stringify({ draft: tab.draft, saved: tab.saved });
+const isObject = (v: unknown): v is Record<string, unknown> =>
+  typeof v === 'object' && v !== null && !Array.isArray(v);
+
+// Members the saved value shares with the draft are named instead of written twice when they
+// are worth it: the body of a request whose URL is being edited.
+const SHARED_MEMBER_CHARS = 256;
+const worthSharing = (v: unknown): boolean =>
+  (typeof v === 'object' && v !== null) ||
+  (typeof v === 'string' && v.length > SHARED_MEMBER_CHARS);
+
+/**
+ * What a tab stores under its own key. A tab opened or just saved holds one object as both draft
+ * and saved: it is stored once. Otherwise members of the saved value that are the draft's own
+ * are listed in "same".
+ */
+export function storedValueOf(tab: Tab): Record<string, unknown> {
+  const { draft, saved } = tab;
+  if (draft === saved) return { draft };
+  if (!isObject(draft) || !isObject(saved)) return { draft, saved };
+  const rest: Record<string, unknown> = {};
+  const same: string[] = [];
+  for (const key of Object.keys(saved)) {
+    if (saved[key] === draft[key] && worthSharing(saved[key])) same.push(key);
+    else rest[key] = saved[key];
+  }
+  return same.length > 0 ? { draft, saved: rest, same } : { draft, saved };
+}
+
+/** The draft and saved value a stored value holds, in any form it was written in. */
+export function valueFromStored(value: Record<string, unknown>): {
+  draft: unknown;
+  saved: unknown;
+} {
+  const draft = value.draft;
+  if (!('saved' in value)) return { draft, saved: draft };
+  const same = value.same;
+  if (!Array.isArray(same) || !isObject(value.saved) || !isObject(draft)) {
+    return { draft, saved: value.saved };
+  }
+  const saved: Record<string, unknown> = { ...value.saved };
+  for (const key of same) if (typeof key === 'string' && key in draft) saved[key] = draft[key];
+  return { draft, saved };
+}
 
 /**
  * Writes the state of this moment. Order keeps a crash harmless: a tab's value is written before
@@ -53,7 +92,9 @@ async function writeNow(): Promise<void> {
     const last = written.get(tab.id);
     if (last && last.draft === tab.draft && last.saved === tab.saved) continue;
     try {
-      await api().kvSet(tabValueKey(tab.id), valueText(tab));
+      // A value of megabytes is written out in turns, leaving the page free in between.
+      const text = await jsonTextInTurns(storedValueOf(tab));
+      await api().kvSet(tabValueKey(tab.id), text);
       written.set(tab.id, { draft: tab.draft, saved: tab.saved });
     } catch {
       // The older value stays stored; the next write tries again.
@@ -125,8 +166,6 @@ export function stopPersistingTabs(): void {
   timer = null;
 }
 
-const isObject = (v: unknown): v is Record<string, unknown> =>
-  typeof v === 'object' && v !== null && !Array.isArray(v);
 const str = (v: unknown): string | null => (typeof v === 'string' ? v : null);
 
 /**
@@ -229,7 +268,7 @@ async function storedValue(id: string): Promise<{ draft: unknown; saved: unknown
     if (text === null) return null;
     const value: unknown = JSON.parse(text);
     if (!isObject(value) || !('draft' in value)) return null;
-    return { draft: value.draft, saved: 'saved' in value ? value.saved : value.draft };
+    return valueFromStored(value);
   } catch {
     return null;
   }
