@@ -169,6 +169,12 @@ describe('PaletteSearch', () => {
     ['commands in between', ['pay', '> pay', 'pay', '', 'pay t', 'zzz', 'pay t']],
     // "ac" misses "xabc ax" (its "a" is taken at the word start) while "abc" finds it.
     ['a longer term matching what a shorter one missed', ['ac', 'abc', 'abc a', 'abc ac']],
+    // Over sixty names start with "get": the scan stops once the results are full of them.
+    ['a first letter many names start with', ['g', 'ge', 'g', 'get 1', 'g 1', 'gt', 'g']],
+    // Entries holding a term only as a subsequence are left unscored once the results are
+    // full of better ones; a later term that keeps it must score them after all.
+    ['terms left unscored, then kept', ['ay', 'ay 7', 'ay 76', 'pa', 'pa ü', 'pa üs', 'ay']],
+    ['long and wide terms', ['straße straße', 'rocket🚀', '🚀🚀', 'orders orders orders']],
   ];
 
   function mixedRequests(n: number, seed: number): PaletteRequest[] {
@@ -204,6 +210,25 @@ describe('PaletteSearch', () => {
       expect(search.results(query, commands, ['m5'])).toEqual(
         paletteResults(query, requests, commands, ['m5']),
       );
+    }
+  });
+
+  it('still ranks an entry holding a term only as a subsequence above weaker results', () => {
+    // Sixty entries score a little through their folder; the last one, whose name holds "ab"
+    // apart, scores more and must lead although the results were full when it came.
+    const weak: PaletteRequest[] = Array.from({ length: 60 }, (_, i) => ({
+      id: `w${i}`,
+      name: 'zzz',
+      method: 'GET',
+      url: '',
+      path: 'a qqqqqqqqqqqqqqqq b',
+    }));
+    const requests = [...weak, { id: 'x', name: 'a b', method: 'GET', url: '', path: 'q' }];
+    const search = new PaletteSearch(prepareRequests(requests), requests);
+    for (const query of ['ab', 'ab z', 'ab']) {
+      const found = search.results(query, []);
+      expect(found).toEqual(paletteResults(query, requests, []));
+      if (query === 'ab') expect(found.results[0]).toMatchObject({ request: { id: 'x' } });
     }
   });
 

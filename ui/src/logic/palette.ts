@@ -1,6 +1,7 @@
 import { t } from '../i18n';
 import { shortcutText } from './shortcuts';
 import {
+  isWordBoundary,
   lowerSameLength,
   matchLowered,
   scoreLowered,
@@ -259,11 +260,42 @@ interface Scan {
   indices: Int32Array;
   /**
    * Per term, its weighted best-field score for each candidate, aligned with `indices`;
-   * -Infinity where no field scores it.
+   * -Infinity where no field scores it, UNSCORED where the scan could tell without scoring
+   * that the entry stays out of the results.
    */
   scores: Float64Array[];
   top: Ranked[];
+  /** False when the scan stopped early: its candidates are then not all there are. */
+  complete: boolean;
 }
+
+// No score comes near it: a subsequence scores at most 15 a character, a substring at most
+// 150 + 4 a character, and the weights are below 2.
+const UNSCORED = Number.MAX_VALUE;
+
+/** The most a term of `length` units can score in a text where it is not a substring. */
+const subsequenceBound = (length: number) => 15 * length - 6;
+
+/** The most a term of `length` units can score in any field. */
+const termBound = (length: number) => WEIGHTS[0] * Math.max(150 + 4 * length, 15 * length - 6);
+
+/**
+ * `scoreLowered` for a term found as a substring at `at`: the same sum, without searching the
+ * text again.
+ */
+function substringScore(length: number, at: number, text: string): number {
+  let score = 100 + 4 * length - 0.2 * at;
+  if (isWordBoundary(text, at)) score += 30;
+  if (at === 0) score += 20;
+  return score;
+}
+
+// What `termFields` found for one term and one request, kept here instead of in an object per
+// call: the best weighted score of the fields scored (NaN: none), the most the fields left
+// unscored could add (-Infinity: none), and which of the name (1) and URL (2) those are.
+let fieldBest = NaN;
+let fieldBound = -Infinity;
+let fieldDeferred = 0;
 
 /** A search over prepared requests that remembers its last matches for the next keystroke. */
 export class PaletteSearch {
@@ -302,7 +334,9 @@ export class PaletteSearch {
     // where "abc" finds it), but every subsequence of a subsequence is one.
     const last = this.last;
     const narrows =
-      last !== null && last.terms.every((old) => terms.some((term) => isSubsequence(old, term)));
+      last !== null &&
+      last.complete &&
+      last.terms.every((old) => terms.some((term) => isSubsequence(old, term)));
     const scan = narrows ? this.scan(terms, last) : this.scan(terms, null);
     this.last = scan;
     // Highlights only for the entries shown.
@@ -314,15 +348,101 @@ export class PaletteSearch {
   }
 
   /**
+   * Whether `term` is a subsequence of some field of request `i`, leaving in `fieldBest`,
+   * `fieldBound` and `fieldDeferred` what it scores. A field holding the term as a substring is
+   * scored at once (cheap: where it was found says it all); one holding it only as a
+   * subsequence is scored only when `scoreAll`, else left with its bound for the caller to
+   * decide whether the entry could make the results at all.
+   */
+  private termFields(
+    term: string,
+    termMask: number,
+    k: number,
+    i: number,
+    pathScores: Float64Array[],
+    methodScores: Float64Array[],
+    scoreAll: boolean,
+  ): boolean {
+    const { names, urls, nameMasks, urlMasks, pathOf, methodOf } = this.prepared;
+    const length = term.length;
+    // NaN stands for "no field scored yet": every comparison with it is false.
+    let best = NaN;
+    let bound = -Infinity;
+    let deferred = 0;
+    let candidate = false;
+    if ((termMask & ~nameMasks[i]) === 0) {
+      const at = names[i].indexOf(term);
+      if (at >= 0) {
+        candidate = true;
+        best = substringScore(length, at, this.requests[i].name) * WEIGHTS[0];
+      } else if (length > 1 && isSubsequence(term, names[i])) {
+        candidate = true;
+        if (scoreAll) {
+          const score = scoreLowered(term, this.requests[i].name, names[i]);
+          if (score !== null) best = score * WEIGHTS[0];
+        } else {
+          bound = subsequenceBound(length) * WEIGHTS[0];
+          deferred = 1;
+        }
+      }
+    }
+    if ((termMask & ~urlMasks[i]) === 0) {
+      const at = urls[i].indexOf(term);
+      let score: number | null = null;
+      if (at >= 0) {
+        candidate = true;
+        score = substringScore(length, at, this.requests[i].url);
+      } else if (length > 1 && isSubsequence(term, urls[i])) {
+        candidate = true;
+        if (scoreAll) score = scoreLowered(term, this.requests[i].url, urls[i]);
+        else {
+          bound = Math.max(bound, subsequenceBound(length) * WEIGHTS[1]);
+          deferred |= 2;
+        }
+      }
+      if (score !== null && !(score * WEIGHTS[1] <= best)) best = score * WEIGHTS[1];
+    }
+    const path = pathScores[k][pathOf[i]];
+    if (path === path) {
+      candidate = true;
+      if (path !== -Infinity && !(path <= best)) best = path;
+    }
+    const method = methodScores[k][methodOf[i]];
+    if (method === method) {
+      candidate = true;
+      if (method !== -Infinity && !(method <= best)) best = method;
+    }
+    fieldBest = best;
+    fieldBound = bound;
+    fieldDeferred = deferred;
+    return candidate;
+  }
+
+  /** The best weighted score of `best` and the fields `termFields` left unscored. */
+  private deferredFields(term: string, i: number, best: number, deferred: number): number {
+    const { names, urls } = this.prepared;
+    if (deferred & 1) {
+      const score = scoreLowered(term, this.requests[i].name, names[i]);
+      if (score !== null && !(score * WEIGHTS[0] <= best)) best = score * WEIGHTS[0];
+    }
+    if (deferred & 2) {
+      const score = scoreLowered(term, this.requests[i].url, urls[i]);
+      if (score !== null && !(score * WEIGHTS[1] <= best)) best = score * WEIGHTS[1];
+    }
+    return best;
+  }
+
+  /**
    * The candidates among the earlier scan's candidates (all requests when null), and the best
    * `REQUEST_LIMIT` of those that match. Scores are those of `matchEntry`: each term's best
-   * weighted field, summed in term order.
+   * weighted field, summed in term order. Once the results are full, an entry whose terms
+   * could not outscore the last of them even at their fields' best is not scored further, and
+   * once the last of them scores what no entry can beat (a one-term query that sixty names
+   * start with), the scan stops.
    */
   private scan(terms: readonly string[], earlier: Scan | null): Scan {
-    const { names, urls, nameMasks, urlMasks, pathOf, methodOf } = this.prepared;
-    const requests = this.requests;
     const pool = earlier?.indices ?? null;
-    const count = pool ? pool.length : requests.length;
+    const count = pool ? pool.length : this.requests.length;
     const known = terms.map((term) => {
       const at = earlier ? earlier.terms.indexOf(term) : -1;
       return at >= 0 ? earlier!.scores[at] : null;
@@ -330,51 +450,71 @@ export class PaletteSearch {
     const termMasks = terms.map(maskOf);
     const pathScores = terms.map((term) => sharedScores(term, this.prepared.paths, WEIGHTS[2]));
     const methodScores = terms.map((term) => sharedScores(term, this.prepared.methods, WEIGHTS[3]));
+    const unbeatable = terms.reduce((sum, term) => sum + termBound(term.length), 0);
     const indices = new Int32Array(count);
     const scores = terms.map(() => new Float64Array(count));
+    // Per term, for the entry at hand: what its unscored fields could add, and which they are.
+    const bounds = new Float64Array(terms.length);
+    const deferrals = new Int32Array(terms.length);
     let found = 0;
+    let complete = true;
     const top: Ranked[] = [];
     scanning: for (let p = 0; p < count; p++) {
+      // Ties keep the earlier entry, so once the last of the results scores the most any entry
+      // can, nothing after it gets in.
+      if (top.length >= REQUEST_LIMIT && top[REQUEST_LIMIT - 1].score >= unbeatable) {
+        complete = false;
+        break;
+      }
       const i = pool ? pool[p] : p;
+      const full = top.length >= REQUEST_LIMIT;
       let total = 0;
+      let open = 0;
       for (let k = 0; k < terms.length; k++) {
         const before = known[k];
-        // NaN stands for "no field scored yet": every comparison with it is false.
-        let best = NaN;
-        if (before) best = before[p];
-        else {
-          const term = terms[k];
-          const termMask = termMasks[k];
-          let candidate = false;
-          // The subsequence test is cheap and spares the scoring most texts.
-          if ((termMask & ~nameMasks[i]) === 0 && isSubsequence(term, names[i])) {
-            candidate = true;
-            const score = scoreLowered(term, requests[i].name, names[i]);
-            if (score !== null) best = score * WEIGHTS[0];
-          }
-          if ((termMask & ~urlMasks[i]) === 0 && isSubsequence(term, urls[i])) {
-            candidate = true;
-            const score = scoreLowered(term, requests[i].url, urls[i]);
-            if (score !== null && !(score * WEIGHTS[1] <= best)) best = score * WEIGHTS[1];
-          }
-          const path = pathScores[k][pathOf[i]];
-          if (path === path) {
-            candidate = true;
-            if (path !== -Infinity && !(path <= best)) best = path;
-          }
-          const method = methodScores[k][methodOf[i]];
-          if (method === method) {
-            candidate = true;
-            if (method !== -Infinity && !(method <= best)) best = method;
-          }
-          if (!candidate) continue scanning;
-          if (best !== best) best = -Infinity;
+        let best = before ? before[p] : NaN;
+        bounds[k] = -Infinity;
+        deferrals[k] = 0;
+        if (!before || best === UNSCORED) {
+          if (!this.termFields(terms[k], termMasks[k], k, i, pathScores, methodScores, !full))
+            continue scanning;
+          best = fieldBest;
+          // Only fields that could beat the best one scored are worth scoring.
+          if (fieldDeferred !== 0 && !(fieldBound <= best)) {
+            bounds[k] = fieldBound;
+            deferrals[k] = fieldDeferred;
+            open++;
+          } else if (best !== best) best = -Infinity;
         }
         // Kept in place for the next key press; overwritten if the entry is no candidate.
         scores[k][found] = best;
         total += best;
       }
       indices[found++] = i;
+      if (open > 0) {
+        // What the entry scores at most: each open term at the better of its scored fields and
+        // its unscored ones' bound.
+        let most = 0;
+        for (let k = 0; k < terms.length; k++) {
+          const best = scores[k][found - 1];
+          most +=
+            deferrals[k] !== 0 ? (best === best ? Math.max(best, bounds[k]) : bounds[k]) : best;
+        }
+        if (!(most > top[REQUEST_LIMIT - 1].score)) {
+          for (let k = 0; k < terms.length; k++) if (deferrals[k]) scores[k][found - 1] = UNSCORED;
+          continue;
+        }
+        total = 0;
+        for (let k = 0; k < terms.length; k++) {
+          let best = scores[k][found - 1];
+          if (deferrals[k]) {
+            best = this.deferredFields(terms[k], i, best, deferrals[k]);
+            if (best !== best) best = -Infinity;
+            scores[k][found - 1] = best;
+          }
+          total += best;
+        }
+      }
       if (total !== -Infinity) pushTop(top, i, total, REQUEST_LIMIT);
     }
     return {
@@ -382,6 +522,7 @@ export class PaletteSearch {
       indices: indices.subarray(0, found),
       scores: scores.map((list) => list.subarray(0, found)),
       top,
+      complete,
     };
   }
 }
