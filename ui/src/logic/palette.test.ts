@@ -1,7 +1,15 @@
 import { afterEach, describe, expect, it } from 'vitest';
 import { setLanguage } from '../i18n';
 import { defaultCollection } from './documents';
-import { PaletteSearch, paletteCommands, paletteRequests, prepareRequests } from './palette';
+import {
+  PaletteSearch,
+  entriesBetween,
+  paletteCommands,
+  paletteLayout,
+  paletteRequests,
+  prepareRequests,
+  scrollToShow,
+} from './palette';
 import { paletteResults, type PaletteRequest } from './search';
 import type { ItemSummary } from './types';
 
@@ -245,5 +253,51 @@ describe('PaletteSearch', () => {
       .results('ping', [])
       .results.map((r) => (r.kind === 'request' ? r.request.id : ''));
     expect(ids).toEqual(same.slice(0, 60).map((r) => r.id));
+  });
+});
+
+describe('paletteLayout', () => {
+  // Two requests then two commands: padding 6, heading 28, requests 44, commands 36.
+  const kinds = [
+    { kind: 'request' },
+    { kind: 'request' },
+    { kind: 'command' },
+    { kind: 'command' },
+  ] as const;
+  const layout = paletteLayout(kinds);
+
+  it('places a heading above the first request and the first command', () => {
+    expect(layout.tops).toEqual([34, 78, 150, 186]);
+    expect(layout.heights).toEqual([44, 44, 36, 36]);
+    expect([...layout.headings]).toEqual([
+      [0, 6],
+      [2, 122],
+    ]);
+    expect(layout.total).toBe(228);
+    expect(paletteLayout([{ kind: 'command' }]).headings.get(0)).toBe(6);
+    expect(paletteLayout([])).toMatchObject({ tops: [], total: 12 });
+  });
+
+  it.each([
+    // from, to: the entries reaching into that stretch
+    [0, 10, [0, -1]],
+    [0, 35, [0, 0]],
+    [77, 79, [0, 1]],
+    [78, 150, [1, 1]],
+    [100, 1000, [1, 3]],
+    [222, 1000, [4, 3]],
+  ] as const)('draws the entries between %i and %i', (from, to, range) => {
+    expect(entriesBetween(layout, from, to)).toEqual(range);
+  });
+
+  it.each([
+    // index, scrollTop, height: the new scrollTop
+    [0, 120, 100, 0],
+    [1, 0, 100, 22], // below: its bottom (122) at the bottom
+    [1, 50, 100, 50], // already whole in view
+    [2, 150, 100, 122], // above: its heading at the top
+    [3, 0, 50, 172], // the last, its bottom at the bottom
+  ] as const)('brings entry %i into view from %i in %i px', (index, scrollTop, height, next) => {
+    expect(scrollToShow(layout, index, scrollTop, height)).toBe(next);
   });
 });

@@ -526,3 +526,77 @@ export class PaletteSearch {
     };
   }
 }
+
+// The palette's list draws only the entries in view, placed from these heights instead of
+// measured: a key press then costs the same whether sixty entries or six are found.
+export const PALETTE_PADDING = 6;
+export const PALETTE_HEADING_HEIGHT = 28;
+export const PALETTE_REQUEST_HEIGHT = 44;
+export const PALETTE_COMMAND_HEIGHT = 36;
+
+export interface PaletteLayout {
+  /** Top of each entry's row. */
+  tops: number[];
+  heights: number[];
+  /** Top of the heading drawn above an entry, by the entry's index. */
+  headings: Map<number, number>;
+  total: number;
+}
+
+/**
+ * Where each entry of a result list goes: a heading above the first request and the first
+ * command, padding at both ends.
+ */
+export function paletteLayout(results: readonly Pick<PaletteResult, 'kind'>[]): PaletteLayout {
+  const tops: number[] = [];
+  const heights: number[] = [];
+  const headings = new Map<number, number>();
+  let y = PALETTE_PADDING;
+  let request = false;
+  let command = false;
+  results.forEach(({ kind }, i) => {
+    if (kind === 'request' ? !request : !command) {
+      if (kind === 'request') request = true;
+      else command = true;
+      headings.set(i, y);
+      y += PALETTE_HEADING_HEIGHT;
+    }
+    const height = kind === 'request' ? PALETTE_REQUEST_HEIGHT : PALETTE_COMMAND_HEIGHT;
+    tops.push(y);
+    heights.push(height);
+    y += height;
+  });
+  return { tops, heights, headings, total: y + PALETTE_PADDING };
+}
+
+/** The first and the last index (inclusive) of the entries reaching into `from`..`to`; last < first when none. */
+export function entriesBetween(
+  layout: PaletteLayout,
+  from: number,
+  to: number,
+): [first: number, last: number] {
+  const { tops, heights } = layout;
+  let first = 0;
+  while (first < tops.length && tops[first] + heights[first] <= from) first++;
+  let last = first - 1;
+  while (last + 1 < tops.length && tops[last + 1] < to) last++;
+  return [first, last];
+}
+
+/**
+ * The scroll position that shows entry `index` whole within a box of `height` scrolled to
+ * `scrollTop`, moving as little as possible; the first entry brings its heading along.
+ */
+export function scrollToShow(
+  layout: PaletteLayout,
+  index: number,
+  scrollTop: number,
+  height: number,
+): number {
+  if (index <= 0) return 0;
+  const top = layout.headings.get(index) ?? layout.tops[index];
+  const bottom = layout.tops[index] + layout.heights[index];
+  if (top < scrollTop) return top;
+  if (bottom > scrollTop + height) return bottom - height;
+  return scrollTop;
+}

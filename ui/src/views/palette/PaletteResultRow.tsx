@@ -37,6 +37,10 @@ function commandIcon(id: string, title: string): LucideIcon {
 interface Props {
   result: PaletteResult;
   index: number;
+  /** How many entries the list holds: only those in view are drawn. */
+  count: number;
+  top: number;
+  height: number;
   selected: boolean;
 }
 
@@ -45,7 +49,14 @@ interface Props {
  * as before is left alone, so narrowing a query redraws only the rows that changed.
  */
 function sameRow(a: Props, b: Props): boolean {
-  if (a.index !== b.index || a.selected !== b.selected) return false;
+  if (
+    a.index !== b.index ||
+    a.selected !== b.selected ||
+    a.count !== b.count ||
+    a.top !== b.top ||
+    a.height !== b.height
+  )
+    return false;
   const x = a.result;
   const y = b.result;
   if (
@@ -61,18 +72,28 @@ function sameRow(a: Props, b: Props): boolean {
 }
 
 /** One entry of the palette: a request with its place and URL, or a command with its shortcut. */
-export const PaletteResultRow = memo(function PaletteResultRow({ result, index, selected }: Props) {
+export const PaletteResultRow = memo(function PaletteResultRow({
+  result,
+  index,
+  count,
+  top,
+  height,
+  selected,
+}: Props) {
   const className = selected ? 'palette-row is-selected' : 'palette-row';
+  const place = {
+    role: 'option',
+    'aria-selected': selected,
+    'aria-setsize': count,
+    'aria-posinset': index + 1,
+    id: `palette-option-${index}`,
+    'data-index': index,
+    style: { transform: `translateY(${top}px)`, height },
+  } as const;
   if (result.kind === 'request') {
     const { request } = result;
     return (
-      <div
-        className={className}
-        role="option"
-        aria-selected={selected}
-        id={`palette-option-${index}`}
-        data-index={index}
-      >
+      <div className={className} {...place}>
         <MethodBadge method={request.method} />
         <div className="palette-row-text">
           <div className="palette-row-title">
@@ -91,13 +112,7 @@ export const PaletteResultRow = memo(function PaletteResultRow({ result, index, 
   const { command } = result;
   const Icon = commandIcon(command.id, command.title);
   return (
-    <div
-      className={`${className} palette-row-command`}
-      role="option"
-      aria-selected={selected}
-      id={`palette-option-${index}`}
-      data-index={index}
-    >
+    <div className={`${className} palette-row-command`} {...place}>
       <Icon className="palette-command-icon" size={15} aria-hidden="true" />
       <div className="palette-row-title">
         <MarkedText text={command.title} positions={result.highlights} />

@@ -1,14 +1,18 @@
-import { useEffect, useMemo, useRef, useState } from 'react';
+import { memo, useEffect, useMemo, useRef, useState } from 'react';
 import { Search } from 'lucide-react';
 import { useShallow } from 'zustand/react/shallow';
 import { t } from '../../i18n';
 import { modifierText } from '../../logic/commands';
 import { isMacPlatform } from '../../logic/shortcuts';
 import {
+  PALETTE_HEADING_HEIGHT,
   PaletteSearch,
+  entriesBetween,
   paletteCommands,
+  paletteLayout,
   paletteRequests,
   prepareRequests,
+  scrollToShow,
 } from '../../logic/palette';
 import type { PaletteResult } from '../../logic/search';
 import type { CollectionRecord, ItemSummary } from '../../logic/types';
@@ -41,6 +45,12 @@ function searchFor(
 
 const close = () => uiStore.getState().set({ paletteOpen: false });
 
+// The list is never taller than the palette itself, so drawing this much below the scroll
+// position covers it without measuring; a couple of entries more on each side cover a scroll
+// the compositor runs ahead of the page.
+const LIST_MOST = 560;
+const OVERSCAN_PX = 90;
+
 function openResult(result: PaletteResult, permanent: boolean) {
   close();
   if (result.kind === 'request') {
@@ -66,6 +76,7 @@ function PaletteBox() {
   const openIds = useTabs(useShallow(openRequestIdsOf));
   const [query, setQuery] = useState('');
   const [selected, setSelected] = useState(0);
+  const [scrollTop, setScrollTop] = useState(0);
   const input = useRef<HTMLInputElement>(null);
   const list = useRef<HTMLDivElement>(null);
   const returnFocus = useRef<Element | null>(document.activeElement);
@@ -79,6 +90,7 @@ function PaletteBox() {
     () => search.results(query, commands, openIds),
     [search, query, commands, openIds],
   );
+  const layout = useMemo(() => paletteLayout(results), [results]);
 
   useEffect(() => {
     input.current?.focus();
@@ -88,28 +100,29 @@ function PaletteBox() {
     };
   }, []);
 
-  // The selected entry stays in view as it moves.
-  // The first entry needs no measuring: the list goes back to its top, which costs the browser no
-  // layout on every key press.
-  useEffect(() => {
+  // Scrolling is written, never read back after a change: the list's position is known from
+  // its scroll events, so a key press costs the browser no layout of its own.
+  const scrollTo = (top: number) => {
+    if (top === scrollTop) return;
+    if (list.current) list.current.scrollTop = top;
+    setScrollTop(top);
+  };
+
+  // The selected entry stays in view as it moves. Called from key handlers, before anything
+  // changed on the page, so the list's height is read without laying anything out again.
+  const select = (index: number) => {
+    setSelected(index);
     const box = list.current;
-    if (!box) return;
-    if (selected === 0) {
-      if (box.scrollTop !== 0) box.scrollTop = 0;
-      return;
-    }
-    box
-      .querySelector<HTMLElement>(`[data-index="${selected}"]`)
-      ?.scrollIntoView({ block: 'nearest' });
-  }, [selected, results]);
+    if (box) scrollTo(scrollToShow(layout, index, scrollTop, box.clientHeight));
+  };
 
   const onKeyDown = (e: React.KeyboardEvent) => {
     if (e.key === 'ArrowDown') {
       e.preventDefault();
-      setSelected((i) => Math.min(i + 1, results.length - 1));
+      select(Math.max(0, Math.min(selected + 1, results.length - 1)));
     } else if (e.key === 'ArrowUp') {
       e.preventDefault();
-      setSelected((i) => Math.max(i - 1, 0));
+      select(Math.max(selected - 1, 0));
     } else if (e.key === 'Enter') {
       e.preventDefault();
       const result = results[selected];
@@ -126,8 +139,37 @@ function PaletteBox() {
     return row ? Number(row.dataset.index) : -1;
   };
 
-  const firstRequest = results.findIndex((r) => r.kind === 'request');
-  const firstCommand = results.findIndex((r) => r.kind === 'command');
+  const headingOf = (index: number) =>
+    results[index].kind === 'request'
+      ? hasQuery
+        ? t('Requests')
+        : t('Recent and open')
+      : t('Commands');
+
+  const [first, last] = entriesBetween(
+    layout,
+    scrollTop - OVERSCAN_PX,
+    scrollTop + LIST_MOST + OVERSCAN_PX,
+  );
+  const rows: React.ReactNode[] = [];
+  for (let i = first; i <= last; i++) {
+    const headingTop = layout.headings.get(i);
+    if (headingTop !== undefined)
+      rows.push(<PaletteHeading key={results[i].kind} text={headingOf(i)} top={headingTop} />);
+    // Keyed by place: a key press refills the same rows instead of replacing them. Rows keep
+    // no state of their own, so nothing carries over to another result.
+    rows.push(
+      <PaletteResultRow
+        key={i - first}
+        result={results[i]}
+        index={i}
+        count={results.length}
+        top={layout.tops[i]}
+        height={layout.heights[i]}
+        selected={i === selected}
+      />,
+    );
+  }
 
   return (
     <div
@@ -154,6 +196,8 @@ function PaletteBox() {
             onChange={(e) => {
               setQuery(e.target.value);
               setSelected(0);
+              // Each query's results start at the top.
+              scrollTo(0);
             }}
           />
         </div>
@@ -163,6 +207,7 @@ function PaletteBox() {
           id="palette-results"
           role="listbox"
           aria-label={t('Search')}
+          onScroll={(e) => setScrollTop(e.currentTarget.scrollTop)}
           onMouseMove={(e) => {
             const i = indexAt(e.target);
             if (i >= 0 && i !== selected) setSelected(i);
@@ -173,65 +218,50 @@ function PaletteBox() {
               openResult(results[i], isMacPlatform() ? e.metaKey : e.ctrlKey);
           }}
         >
-          {results.length === 0 && <div className="palette-empty">{t('Nothing found')}</div>}
-          {results.map((result, i) => (
-            // Keyed by place: a key press refills the same rows instead of replacing sixty of
-            // them. Rows keep no state of their own, so nothing carries over to another result.
-            <PaletteEntry
-              key={i}
-              result={result}
-              index={i}
-              selected={i === selected}
-              heading={
-                i === firstRequest
-                  ? hasQuery
-                    ? t('Requests')
-                    : t('Recent and open')
-                  : i === firstCommand
-                    ? t('Commands')
-                    : null
-              }
-            />
-          ))}
+          {results.length === 0 ? (
+            <div className="palette-empty">{t('Nothing found')}</div>
+          ) : (
+            <div className="palette-canvas" style={{ height: layout.total }}>
+              {rows}
+            </div>
+          )}
         </div>
-        <div className="palette-hints" aria-hidden="true">
-          <span>
-            <kbd className="kbd">↑</kbd>
-            <kbd className="kbd">↓</kbd> {t('move')}
-          </span>
-          <span>
-            <kbd className="kbd">↵</kbd> {t('open')}
-          </span>
-          <span>
-            <kbd className="kbd">{modifierText()}</kbd>
-            <kbd className="kbd">↵</kbd> {t('open in a new tab')}
-          </span>
-          <span>
-            <kbd className="kbd">esc</kbd> {t('close')}
-          </span>
-        </div>
+        <PaletteHints />
       </div>
     </div>
   );
 }
 
-function PaletteEntry({
-  heading,
-  ...row
-}: {
-  result: PaletteResult;
-  index: number;
-  selected: boolean;
-  heading: string | null;
-}) {
+function PaletteHeading({ text, top }: { text: string; top: number }) {
   return (
-    <>
-      {heading && (
-        <div className="palette-heading" role="presentation">
-          {heading}
-        </div>
-      )}
-      <PaletteResultRow {...row} />
-    </>
+    <div
+      className="palette-heading"
+      role="presentation"
+      style={{ transform: `translateY(${top}px)`, height: PALETTE_HEADING_HEIGHT }}
+    >
+      {text}
+    </div>
   );
 }
+
+/** The key hints at the foot of the palette: the same on every key press, so drawn once. */
+const PaletteHints = memo(function PaletteHints() {
+  return (
+    <div className="palette-hints" aria-hidden="true">
+      <span>
+        <kbd className="kbd">↑</kbd>
+        <kbd className="kbd">↓</kbd> {t('move')}
+      </span>
+      <span>
+        <kbd className="kbd">↵</kbd> {t('open')}
+      </span>
+      <span>
+        <kbd className="kbd">{modifierText()}</kbd>
+        <kbd className="kbd">↵</kbd> {t('open in a new tab')}
+      </span>
+      <span>
+        <kbd className="kbd">esc</kbd> {t('close')}
+      </span>
+    </div>
+  );
+});
