@@ -13,6 +13,27 @@ namespace qd {
 const char* const kServeBridgeScript = R"js((function () {
   'use strict';
   var listeners = {};
+  function post(command, args) {
+    return fetch('/ipc/' + encodeURIComponent(command), {
+      method: 'POST',
+      headers: { 'Content-Type': 'application/json' },
+      body: args instanceof Blob ? args : JSON.stringify(args || {}),
+      credentials: 'same-origin',
+    });
+  }
+  // A byte answer is handed whole, or with `stream` as the stream of its chunks as they arrive.
+  function answer(res, stream) {
+    var type = res.headers.get('Content-Type') || '';
+    if (res.status === 403) return Promise.reject('Forbidden');
+    if (type.indexOf('application/octet-stream') === 0) {
+      if (!res.ok) return res.text().then(function (t) { return Promise.reject(t); });
+      return stream && res.body ? res.body : res.arrayBuffer();
+    }
+    return res.text().then(function (text) {
+      var value = text === '' ? null : JSON.parse(text);
+      return res.ok ? value : Promise.reject(value);
+    });
+  }
   var bridge = {
     ipcBase: '/ipc',
     platform: 'serve',
@@ -20,22 +41,10 @@ const char* const kServeBridgeScript = R"js((function () {
     // value into it in pieces, where one string body would hold the page while it is copied.
     blobArgs: true,
 )js" QD_BRIDGE_TEST_HOOKS R"js(    invoke: function (command, args) {
-      return fetch('/ipc/' + encodeURIComponent(command), {
-        method: 'POST',
-        headers: { 'Content-Type': 'application/json' },
-        body: args instanceof Blob ? args : JSON.stringify(args || {}),
-        credentials: 'same-origin',
-      }).then(function (res) {
-        var type = res.headers.get('Content-Type') || '';
-        if (res.status === 403) return Promise.reject('Forbidden');
-        if (type.indexOf('application/octet-stream') === 0) {
-          return res.ok ? res.arrayBuffer() : res.text().then(function (t) { return Promise.reject(t); });
-        }
-        return res.text().then(function (text) {
-          var value = text === '' ? null : JSON.parse(text);
-          return res.ok ? value : Promise.reject(value);
-        });
-      });
+      return post(command, args).then(function (res) { return answer(res, false); });
+    },
+    invokeStream: function (command, args) {
+      return post(command, args).then(function (res) { return answer(res, true); });
     },
     listen: function (name, callback) {
       (listeners[name] = listeners[name] || []).push(callback);

@@ -80,6 +80,16 @@ export interface Adapter {
     pretty: boolean,
     limit?: number | null,
   ): Promise<Uint8Array>;
+  /**
+   * `responseBody` in the chunks it arrives in, for reading a large body while it crosses.
+   * Leaving the loop early stops the transfer.
+   */
+  responseBodyChunks(
+    execId: string | null,
+    historyId: number | null,
+    pretty: boolean,
+    limit?: number | null,
+  ): AsyncIterable<Uint8Array>;
   saveResponseBody(execId: string | null, historyId: number | null, path: string): Promise<void>;
 
   historyList(limit?: number | null, before?: number | null): Promise<HistoryEntry[]>;

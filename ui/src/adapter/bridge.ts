@@ -17,6 +17,11 @@ export interface Bridge {
   blobArgs?: boolean;
   /** Resolves with the JSON answer, or an ArrayBuffer for byte answers; rejects with the JSON error. */
   invoke(command: string, args?: object | Blob): Promise<unknown>;
+  /**
+   * `invoke`, but a byte answer comes as a ReadableStream of its chunks as they arrive (a bridge
+   * or browser without streams hands the ArrayBuffer as `invoke` does).
+   */
+  invokeStream?(command: string, args?: object): Promise<unknown>;
   listen(event: string, cb: (payload: unknown) => void): () => void;
   pickPaths(opts: PickPathsOptions): Promise<string[] | string | null>;
   pickSavePath(opts: PickSavePathOptions): Promise<string | null>;

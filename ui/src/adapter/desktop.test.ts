@@ -278,6 +278,61 @@ describe('desktop adapter', () => {
     await expect(createDesktopAdapter(bridge).responseBody('e', null, false)).rejects.toThrow();
   });
 
+  it('reads a body in the chunks of its stream, or whole from a bridge without streams', async () => {
+    const collect = async (chunks: AsyncIterable<Uint8Array>) => {
+      const out: number[][] = [];
+      for await (const chunk of chunks) out.push([...chunk]);
+      return out;
+    };
+    const { bridge, calls } = fakeBridge();
+    const args = { execId: 'e', historyId: null, pretty: true, limit: 9 };
+    // Without a stream the answer comes whole, by the same command.
+    bridge.invoke = async (command, a) => {
+      calls.push([command, a]);
+      return new Uint8Array([1, 2, 3]).buffer;
+    };
+    expect(
+      await collect(createDesktopAdapter(bridge).responseBodyChunks('e', null, true, 9)),
+    ).toEqual([[1, 2, 3]]);
+    let cancelled = false;
+    bridge.invokeStream = async (command, a) => {
+      calls.push([`${command} (stream)`, a]);
+      let sent = 0;
+      return new ReadableStream<Uint8Array>({
+        pull(controller) {
+          if (sent === 3) controller.close();
+          else controller.enqueue(new Uint8Array([sent++, 9]));
+        },
+        cancel() {
+          cancelled = true;
+        },
+      });
+    };
+    const adapter = createDesktopAdapter(bridge);
+    expect(await collect(adapter.responseBodyChunks('e', null, true, 9))).toEqual([
+      [0, 9],
+      [1, 9],
+      [2, 9],
+    ]);
+    expect(cancelled).toBe(false);
+    // Leaving after the first chunk stops the stream.
+    for await (const chunk of adapter.responseBodyChunks('e', null, true, 9)) {
+      expect([...chunk]).toEqual([0, 9]);
+      break;
+    }
+    expect(cancelled).toBe(true);
+    expect(calls).toEqual([
+      ['response_body', args],
+      ['response_body (stream)', args],
+      ['response_body (stream)', args],
+    ]);
+    // A failed answer fails the reading.
+    bridge.invokeStream = async () => Promise.reject('Not found: response body');
+    await expect(collect(adapter.responseBodyChunks('e', null, false))).rejects.toBe(
+      'Not found: response body',
+    );
+  });
+
   it('asks for a typed path in the serve face and uses native dialogs elsewhere', async () => {
     const asked: [string, unknown][] = [];
     const answers: (string | null)[] = ['/data/export.json', null, '/out/c.json', ''];

@@ -52,6 +52,28 @@ export async function kvSetArgsBlob(key: string, value: string): Promise<Blob> {
 }
 
 /**
+ * The chunks of a byte answer: those of its stream as they arrive, or the whole answer at once
+ * when the bridge handed it whole. Leaving early cancels the stream, which ends the transfer.
+ */
+export async function* chunksOf(answer: Promise<unknown>): AsyncGenerator<Uint8Array> {
+  const value = await answer;
+  if (typeof ReadableStream !== 'undefined' && value instanceof ReadableStream) {
+    const reader = (value as ReadableStream<Uint8Array>).getReader();
+    try {
+      for (;;) {
+        const { done, value: chunk } = await reader.read();
+        if (done) return;
+        yield asBytes(chunk);
+      }
+    } finally {
+      reader.cancel().catch(() => {});
+    }
+  } else {
+    yield asBytes(value);
+  }
+}
+
+/**
  * How a page without native dialogs (the serve face in a browser) gets a path: it asks the user
  * to type one. Resolves to the trimmed text, or null when dismissed or empty.
  */
@@ -104,6 +126,14 @@ export function createDesktopAdapter(bridge: Bridge, options: DesktopOptions = {
     cancelRequest: (execId) => call('cancel_request', { execId }),
     responseBody: async (execId, historyId, pretty, limit = null) =>
       asBytes(await call('response_body', { execId, historyId, pretty, limit })),
+    responseBodyChunks: (execId, historyId, pretty, limit = null) => {
+      const args = { execId, historyId, pretty, limit };
+      return chunksOf(
+        bridge.invokeStream
+          ? bridge.invokeStream('response_body', args)
+          : call('response_body', args),
+      );
+    },
     saveResponseBody: (execId, historyId, path) =>
       call('save_response_body', { execId, historyId, path }),
 

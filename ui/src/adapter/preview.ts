@@ -671,6 +671,11 @@ export function createPreviewAdapter(options: PreviewOptions = {}): Adapter {
       },
     ),
 
+    // The preview holds its bodies whole: they come as one chunk.
+    async *responseBodyChunks(execId, historyId, pretty, limit = null) {
+      yield await adapter.responseBody(execId, historyId, pretty, limit);
+    },
+
     saveResponseBody: op((execId: string | null, historyId: number | null) => {
       const known =
         (execId !== null && bodies.some((b) => b.execId === execId)) ||

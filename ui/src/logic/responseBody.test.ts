@@ -5,6 +5,7 @@ import {
   bodyKey,
   decodeBody,
   decodeBodyInSlices,
+  decodeChunksInSlices,
   extensionFor,
   highlightingFor,
   HIGHLIGHT_LIMIT,
@@ -110,6 +111,58 @@ describe('decoding a body', () => {
     expect(pauses).toBeGreaterThan(0);
   });
 
+  it('gives the same lines read in chunks, whatever the chunks and the slices cut', async () => {
+    const source = 'é€😀 multi-byte\nначало\r\n😀😀\n\nlast\rline 🙂\r\nend';
+    const bytes = utf8(source);
+    const expected = source.split(/\r\n?|\n/).join('\n');
+    async function* chunked(size: number) {
+      for (let at = 0; at < bytes.length; at += size) yield bytes.slice(at, at + size);
+    }
+    for (let chunk = 1; chunk <= 5; chunk++) {
+      for (let slice = 1; slice <= 7; slice++) {
+        const { text, truncated } = await decodeChunksInSlices(
+          chunked(chunk),
+          'utf-8',
+          bytes.length,
+          async () => {},
+          { sliceBytes: slice, sliceMs: null },
+        );
+        expect({ chunk, slice, text: text.toString(), truncated }).toEqual({
+          chunk,
+          slice,
+          text: expected,
+          truncated: false,
+        });
+      }
+    }
+  });
+
+  it('stops reading chunks past the limit and marks the body cut', async () => {
+    const read: number[] = [];
+    let finished = false;
+    async function* chunks() {
+      try {
+        for (let i = 0; i < 10; i++) {
+          read.push(i);
+          yield utf8('abc\n');
+        }
+      } finally {
+        finished = true;
+      }
+    }
+    const cut = await decodeChunksInSlices(chunks(), 'utf-8', 40, async () => {}, {
+      limit: 9,
+      sliceBytes: 2,
+      sliceMs: null,
+    });
+    expect({ text: cut.text.toString(), truncated: cut.truncated, read, finished }).toEqual({
+      text: 'abc\nabc\na',
+      truncated: true,
+      read: [0, 1, 2],
+      finished: true,
+    });
+  });
+
   it('cuts a large body at the limit a slice at a time without a broken last character', async () => {
     const bytes = utf8('ab\ncé');
     const cut = await decodeBodyInSlices(bytes, 'utf-8', 100, async () => {}, {
@@ -125,7 +178,7 @@ describe('decoding a body', () => {
 
   it.each([
     // Each slice takes twice the time aimed at: slices halve, down to the smallest.
-    ['slow slices shrink', 24, [128, 64, 32, 16, 16, 16]],
+    ['slow slices shrink', 20, [128, 64, 32, 16, 16, 16]],
     // Quick slices grow, never more than twofold a step.
     ['quick slices grow', 1, [128, 256, 512]],
   ])('sizes slices by the time they take: %s', async (_name, msPerSlice, expectedKiB) => {

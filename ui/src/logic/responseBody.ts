@@ -23,12 +23,12 @@ export const SLICED_DECODE_BYTES = 2 * 1024 * 1024;
 /** The first slice is small; later ones are sized by how long the one before took. */
 const FIRST_SLICE_BYTES = 128 * 1024;
 const MIN_SLICE_BYTES = 16 * 1024;
-const MAX_SLICE_BYTES = 4 * 1024 * 1024;
+const MAX_SLICE_BYTES = 1024 * 1024;
 /**
  * Milliseconds of decoding each slice aims at. Well under a frame: a garbage collection that
  * lands in the same task must still leave it short.
  */
-const SLICE_MS = 12;
+const SLICE_MS = 10;
 
 /**
  * A decoded body: a string, or for a large one the editor's own line tree, which the editor takes
@@ -201,8 +201,31 @@ function nextSliceBytes(bytes: number, tookMs: number, aimMs: number): number {
  * `pause` is given the lines decoded so far, which grow only at their end, so the caller may show
  * them early.
  */
-export async function decodeBodyInSlices(
+export function decodeBodyInSlices(
   bytes: Uint8Array,
+  charset: string | null | undefined,
+  bodySize: number,
+  pause: (soFar: { text: Text; truncated: boolean }) => Promise<void>,
+  options: SliceOptions = {},
+): Promise<{ text: Text; truncated: boolean }> {
+  return decodeChunksInSlices(
+    (async function* () {
+      yield bytes;
+    })(),
+    charset,
+    bodySize,
+    pause,
+    options,
+  );
+}
+
+/**
+ * `decodeBodyInSlices` of a body read while it arrives, in the chunks it arrives in: the
+ * page never holds the whole of its bytes, and no task copies them all. Chunks past the limit
+ * are not read (the loop is left, which stops the transfer).
+ */
+export async function decodeChunksInSlices(
+  chunks: AsyncIterable<Uint8Array>,
   charset: string | null | undefined,
   bodySize: number,
   pause: (soFar: { text: Text; truncated: boolean }) => Promise<void>,
@@ -214,39 +237,72 @@ export async function decodeBodyInSlices(
   }: SliceOptions = {},
 ): Promise<{ text: Text; truncated: boolean }> {
   const clock = now ?? (() => performance.now());
-  const shown = bytes.length > limit ? bytes.subarray(0, limit) : bytes;
-  const truncated = bytes.length > limit || bodySize > shown.length;
   const decoder = decoderFor(charset);
   const sharer = new LineSharer();
   let doc: Text | null = null;
-  const add = (text: string) => {
-    const lines = Text.of(sharer.share(splitLines(text)));
-    doc = doc ? doc.append(lines) : lines;
-  };
+  let received = 0;
+  const cutSoFar = () => received > limit || bodySize > limit;
+  // Text decoded since the last slice was turned into lines, and its bytes.
+  let fresh: string[] = [];
+  let freshBytes = 0;
   // The text after the last line break, in the pieces it was decoded in: a line longer than a
   // slice is joined once, when it ends, not again with every slice.
   let carry: string[] = [];
   let size = sliceBytes;
-  for (let at = 0; at < shown.length;) {
+
+  /** Turns the complete lines decoded so far into lines of the tree; at the end, all of it. */
+  const slice = (last: boolean) => {
     const started = clock();
-    const end = Math.min(at + size, shown.length);
-    // The decoder keeps a character cut at a slice's end for the next one; only the very end
-    // of an uncut body flushes it.
-    const last = end === shown.length;
-    const piece = decoder.decode(shown.subarray(at, end), { stream: truncated || !last });
     // A "\r" at the cut may be the first half of "\r\n": it waits for the next slice.
-    const cut = last ? piece.length : piece.lastIndexOf('\n') + 1;
-    if (cut > 0 || last) {
-      const head = piece.slice(0, cut);
-      add(carry.length > 0 ? carry.join('') + head : head);
-      carry = cut < piece.length ? [piece.slice(cut)] : [];
-    } else if (piece) {
-      carry.push(piece);
+    let at = fresh.length - 1;
+    let cut = -1;
+    if (last) cut = at >= 0 ? fresh[at].length : -1;
+    else for (; at >= 0 && cut < 0; at--) cut = fresh[at].lastIndexOf('\n');
+    if (!last && cut >= 0) {
+      at++;
+      cut++;
     }
-    if (sliceMs !== null) size = nextSliceBytes(end - at, clock() - started, sliceMs);
-    at = end;
-    if (!last) await pause({ text: doc ?? Text.empty, truncated });
+    if (cut >= 0 || last) {
+      const pieces = [
+        ...carry,
+        ...fresh.slice(0, Math.max(at, 0)),
+        at >= 0 ? fresh[at].slice(0, cut) : '',
+      ];
+      const head = pieces.length === 1 ? pieces[0] : pieces.join('');
+      const lines = Text.of(sharer.share(splitLines(head)));
+      doc = doc ? doc.append(lines) : lines;
+      // Pieces after the one cut hold no line break: they start the next line.
+      carry = at >= 0 ? [fresh[at].slice(cut), ...fresh.slice(at + 1)] : [];
+    } else {
+      carry.push(...fresh);
+    }
+    if (sliceMs !== null)
+      size = nextSliceBytes(Math.max(freshBytes, 1), clock() - started, sliceMs);
+    fresh = [];
+    freshBytes = 0;
+  };
+
+  for await (const chunk of chunks) {
+    const room = limit - received;
+    received += chunk.length;
+    const shown = chunk.length > room ? chunk.subarray(0, Math.max(room, 0)) : chunk;
+    for (let at = 0; at < shown.length;) {
+      const end = Math.min(at + size - freshBytes, shown.length);
+      // The decoder keeps a character cut at a slice's end for the next one.
+      fresh.push(decoder.decode(shown.subarray(at, end), { stream: true }));
+      freshBytes += end - at;
+      at = end;
+      if (freshBytes >= size) {
+        slice(false);
+        await pause({ text: doc ?? Text.empty, truncated: cutSoFar() });
+      }
+    }
+    if (received > limit) break;
   }
+  const truncated = received > limit || bodySize > Math.min(received, limit);
+  // Only the very end of an uncut body flushes a character left incomplete.
+  if (!truncated) fresh.push(decoder.decode());
+  slice(true);
   return { text: doc ?? Text.empty, truncated };
 }
 

@@ -1,9 +1,11 @@
 import { useEffect, useState } from 'react';
+import type { Text } from '@codemirror/state';
 import { api } from '../../adapter';
 import {
   bodyKey,
   decodeBody,
   decodeBodyInSlices,
+  decodeChunksInSlices,
   imageMediaType,
   SLICED_DECODE_BYTES,
   surelyPlain,
@@ -37,6 +39,25 @@ function pause(): Promise<void> {
 }
 
 /**
+ * Hands the lines of a large body decoded so far to `show` now and then: the lines added show
+ * only in the scroll bar until the user scrolls to them, so the editor takes them every so often
+ * rather than after every slice.
+ */
+function showingNowAndThen(
+  show: ((body: LoadedBody) => void) | null,
+): (soFar: { text: Text; truncated: boolean }) => Promise<void> {
+  let shownAt = -Infinity;
+  return (soFar) => {
+    const now = performance.now();
+    if (show && now - shownAt >= SHOW_EVERY_MS) {
+      shownAt = now;
+      show({ kind: 'text', ...soFar, growing: true });
+    }
+    return pause();
+  };
+}
+
+/**
  * The body the bytes hold. A large body sure to be shown plain is handed to `early` from its
  * first slice on, growing at its end, so its top is on screen long before the rest is decoded.
  */
@@ -51,28 +72,61 @@ async function fromBytes(
   }
   if (meta.bodyKind === 'binary') return { kind: 'binary' };
   if (bytes.length > SLICED_DECODE_BYTES) {
-    const show = surelyPlain(bytes.length);
-    let shownAt = -Infinity;
-    const decoded = await decodeBodyInSlices(bytes, meta.charset, meta.bodySize, (soFar) => {
-      // The lines added show only in the scroll bar until the user scrolls to them, so the
-      // editor takes them now and then rather than after every slice.
-      const now = performance.now();
-      if (show && now - shownAt >= SHOW_EVERY_MS) {
-        shownAt = now;
-        early({ kind: 'text', ...soFar, growing: true });
-      }
-      return pause();
-    });
+    const show = surelyPlain(bytes.length) ? early : null;
+    const decoded = await decodeBodyInSlices(
+      bytes,
+      meta.charset,
+      meta.bodySize,
+      showingNowAndThen(show),
+    );
     return { kind: 'text', ...decoded };
   }
   return { kind: 'text', ...decodeBody(bytes, meta.charset, meta.bodySize) };
 }
 
+/**
+ * Whether the body is read while it crosses: a text body large enough to be decoded in slices
+ * (its pretty form only grows). Its bytes are then never held whole, nor copied into one buffer.
+ */
+function readsWhileArriving(meta: ResponseMeta): boolean {
+  return textual(meta) && meta.bodySize > SLICED_DECODE_BYTES;
+}
+
+/**
+ * The chunks, each handed on in a task of its own: the browser's reading of a chunk is the task
+ * it comes in, and decoding it there as well would make that task long.
+ */
+async function* eachInATaskOfItsOwn(chunks: AsyncIterable<Uint8Array>) {
+  for await (const chunk of chunks) {
+    await pause();
+    yield chunk;
+  }
+}
+
+/** A large text body, decoded in slices while its chunks arrive. */
+async function whileArriving(
+  meta: ResponseMeta,
+  pretty: boolean,
+  early: (body: LoadedBody) => void,
+): Promise<LoadedBody> {
+  const decoded = await decodeChunksInSlices(
+    eachInATaskOfItsOwn(
+      api().responseBodyChunks(meta.execId, meta.historyId, pretty, TEXT_LIMIT + 1),
+    ),
+    meta.charset,
+    meta.bodySize,
+    showingNowAndThen(surelyPlain(meta.bodySize) ? early : null),
+  );
+  return { kind: 'text', ...decoded };
+}
+
+function textual(meta: ResponseMeta): boolean {
+  return meta.bodyKind !== 'image' && meta.bodyKind !== 'binary' && meta.bodyKind !== 'empty';
+}
+
 /** Whether the top of the body is shown on its own first: a text body sure to be shown plain. */
 function readsTopFirst(meta: ResponseMeta): boolean {
-  const textual =
-    meta.bodyKind !== 'image' && meta.bodyKind !== 'binary' && meta.bodyKind !== 'empty';
-  return textual && surelyPlain(meta.bodySize);
+  return textual(meta) && surelyPlain(meta.bodySize);
 }
 
 /**
@@ -115,14 +169,16 @@ export function useResponseBody(meta: ResponseMeta, pretty: boolean): BodyState 
           // The whole body's answer reports whatever went wrong.
         });
     }
-    api()
-      .responseBody(meta.execId, meta.historyId, pretty, TEXT_LIMIT + 1)
-      .then((result) =>
-        fromBytes(meta, toBytes(result), (body) => {
-          arrived = true;
-          show(body);
-        }),
-      )
+    const early = (body: LoadedBody) => {
+      arrived = true;
+      show(body);
+    };
+    (readsWhileArriving(meta)
+      ? whileArriving(meta, pretty, early)
+      : api()
+          .responseBody(meta.execId, meta.historyId, pretty, TEXT_LIMIT + 1)
+          .then((result) => fromBytes(meta, toBytes(result), early))
+    )
       .then((body) => {
         arrived = true;
         bodyCache.set(key, body);
