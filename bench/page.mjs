@@ -85,6 +85,44 @@ export async function recordLongTasks(page) {
   };
 }
 
+// A task of the scheduler; older Chromium names it RunTask.
+const TASK_NAMES = new Set(['ThreadControllerImpl::RunTask', 'RunTask']);
+
+/**
+ * Starts a trace of the browser; `take()` ends it and answers the page's main-thread tasks by the
+ * thread's own CPU time: count over 50 ms, longest and total milliseconds. On a loaded machine a
+ * task's wall-clock length takes in whatever else ran meanwhile, its CPU time much less so. A
+ * task of one name inside a task of the other is counted once.
+ */
+export async function recordMainThreadCpu(browser, page) {
+  await browser.startTracing(page, { categories: ['devtools.timeline', 'toplevel'] });
+  return {
+    async take() {
+      const trace = JSON.parse((await browser.stopTracing()).toString('utf8'));
+      const events = trace.traceEvents ?? trace;
+      const main = new Set();
+      for (const e of events) {
+        if (e.ph === 'M' && e.name === 'thread_name' && e.args?.name === 'CrRendererMain')
+          main.add(`${e.pid}:${e.tid}`);
+      }
+      const tasks = [];
+      for (const e of events
+        .filter((e) => e.ph === 'X' && TASK_NAMES.has(e.name) && main.has(`${e.pid}:${e.tid}`))
+        .sort((a, b) => a.ts - b.ts || b.dur - a.dur)) {
+        const outer = tasks[tasks.length - 1];
+        if (outer && e.ts + e.dur <= outer.ts + outer.dur) continue;
+        tasks.push(e);
+      }
+      const cpu = tasks.map((e) => (e.tdur ?? e.dur) / 1000);
+      return {
+        count: cpu.filter((ms) => ms >= 50).length,
+        longest: cpu.reduce((a, b) => Math.max(a, b), 0),
+        total: cpu.reduce((a, b) => a + b, 0),
+      };
+    },
+  };
+}
+
 /**
  * Milliseconds, measured on the page's clock, from just before `action` runs in the page to the
  * first animation frame in which `condition` holds. Both are functions run in the page; `arg`

@@ -6,9 +6,17 @@
 // - a 512 MiB text body (1 KiB short): the longest main-thread task while it loads (budget 100 ms) and the
 //   page's heap afterwards (budget 1 GB), plus the back end's peak resident memory for reference;
 // - the serve face's answer for the 64 MB body, pretty against raw (budget 2x).
+// Each longest task is also given by the main thread's CPU time from a trace, which a busy
+// machine sways much less than the wall-clock length of a task.
 import { readFileSync } from 'node:fs';
 import { startHttpServer } from '../tests/e2e/httpServer.mjs';
-import { openServedPage, pageMemory, recordLongTasks, report } from './page.mjs';
+import {
+  openServedPage,
+  pageMemory,
+  recordLongTasks,
+  recordMainThreadCpu,
+  report,
+} from './page.mjs';
 
 const binary = process.argv[2] ?? 'build/quenderby';
 const skipHuge = process.argv.includes('--skip-huge');
@@ -92,11 +100,13 @@ try {
   // 1. 64 MB of JSON, shown pretty.
   const before = await pageMemory(page);
   const tasks = await recordLongTasks(page);
+  const cpu = await recordMainThreadCpu(served.browser, page);
   await sendFromNewTab(page, `${http.url}/bytes/${64 * MB}?type=json`);
   const toLines = await answerToLines(page);
   // The tasks and the memory count until the whole body is in, not just its first lines.
   await wholeBodyShown(page);
   const { longest } = await tasks.take();
+  const longestCpu = (await cpu.take()).longest;
   const after = await pageMemory(page);
   const shown = await page.evaluate(() => {
     const s = window.__qd.stores.tabs.getState();
@@ -105,6 +115,7 @@ try {
   console.log(`64 MB JSON (${(shown / MiB).toFixed(1)} MiB shown):`);
   report('  answer to first formatted lines', toLines, 500);
   report('  longest main-thread task while loading', longest, 50);
+  report('  longest main-thread task while loading, by CPU time', longestCpu, 50);
   report('  page heap growth', Math.max(0, after - before), 3 * shown, 'MiB');
 
   // 2. The serve face's answer, pretty against raw, for the same body.
@@ -124,6 +135,7 @@ try {
   // 3. 512 MiB of text.
   if (!skipHuge) {
     const hugeTasks = await recordLongTasks(page);
+    const hugeCpu = await recordMainThreadCpu(served.browser, page);
     // 1 KiB short of 512 MiB: the loopback server builds the body as one string, and V8's
     // strings end just below 512 Mi characters.
     await sendFromNewTab(page, `${http.url}/bytes/${512 * MiB - 1024}?type=text`);
@@ -138,8 +150,10 @@ try {
     await answerToLines(page);
     await wholeBodyShown(page);
     const huge = await hugeTasks.take();
+    const hugeLongestCpu = (await hugeCpu.take()).longest;
     const heap = await pageMemory(page);
     report('  longest main-thread task while loading', huge.longest, 100);
+    report('  longest main-thread task while loading, by CPU time', hugeLongestCpu, 100);
     report('  page heap afterwards', heap, 1024 * MiB, 'MiB');
     console.log(
       `  back end peak resident memory: ${(peakResident(server.pid) / MiB).toFixed(0)} MiB`,
