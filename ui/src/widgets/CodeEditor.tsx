@@ -1,4 +1,4 @@
-import { useEffect, useLayoutEffect, useMemo, useRef } from 'react';
+import { useEffect, useLayoutEffect, useMemo, useRef, useState } from 'react';
 import {
   Compartment,
   EditorState,
@@ -37,6 +37,7 @@ import { completion } from './editor/completion';
 import { appendValue, ChangeReporter, replaceValue, useVariables } from './editor/sync';
 import { keepEditorState, takeEditorState } from './editor/keptStates';
 import { useDefineVariable } from './defineVariable';
+import { nextTask } from '../logic/jsonParts';
 import './widgets.css';
 
 export interface CodeEditorProps {
@@ -99,8 +100,41 @@ const editability = (readOnly: boolean): Extension =>
       ];
 const placeholding = (text: string | undefined): Extension => (text ? placeholderText(text) : []);
 
+/**
+ * An editable text this long gets its editor a turn after the view around it is shown: building
+ * a large editor (its lines, its first layout) in the same task as a switch of tabs or panels
+ * would hold the page for longer than a frame should take.
+ */
+export const DEFERRED_EDITOR_CHARS = 256 * 1024;
+
+const editorClasses = (readOnly: boolean, className?: string) =>
+  ['qd-code', readOnly ? 'is-readonly' : '', className ?? ''].filter(Boolean).join(' ');
+
 /** The multi-line editor every body, script and read-only code view is built on. */
 export function CodeEditor(props: CodeEditorProps) {
+  const deferred =
+    !props.readOnly &&
+    typeof props.value === 'string' &&
+    props.value.length > DEFERRED_EDITOR_CHARS;
+  const [shown, setShown] = useState(!deferred);
+  useEffect(() => {
+    if (shown) return;
+    let live = true;
+    void nextTask().then(() => {
+      if (live) setShown(true);
+    });
+    return () => {
+      live = false;
+    };
+  }, [shown]);
+  if (!shown) {
+    // Holds the editor's place, so nothing moves when it comes.
+    return <div className={editorClasses(false, props.className)} aria-busy="true" />;
+  }
+  return <EditorHost {...props} />;
+}
+
+function EditorHost(props: CodeEditorProps) {
   const {
     value,
     language,
@@ -219,8 +253,5 @@ export function CodeEditor(props: CodeEditorProps) {
     else replaceValue(v, value, readOnly);
   }, [value, readOnly, extendsShown]);
 
-  const classes = ['qd-code', readOnly ? 'is-readonly' : '', className ?? '']
-    .filter(Boolean)
-    .join(' ');
-  return <div className={classes} ref={host} />;
+  return <div className={editorClasses(readOnly, className)} ref={host} />;
 }
