@@ -530,3 +530,74 @@ test('tabs: after a restart the same tabs, drafts and active tab are back', asyn
     await rec.close();
   }
 });
+
+test('tabs: a large body comes up in its editor, and an edit of it survives a tab switch and a restart', async (t) => {
+  const page = await open(t);
+  // Large enough for the editor to come a turn after the panel, and for the stored value to be
+  // written out in pieces.
+  const raw = `[${'{"id":1,"name":"row ✓","tags":["a","b"]},'.repeat(12_000)}{"last":true}]`;
+  const bigId = await call(page, 'newRequestTab', {
+    name: 'Big body',
+    data: {
+      method: 'POST',
+      url: 'http://127.0.0.1:9/big',
+      body: { mode: 'raw', language: 'json', raw },
+    },
+  });
+  await call(page, 'newRequestTab', { name: 'Small', data: { url: 'http://127.0.0.1:9/small' } });
+  const bigTab = page.locator('.tab', { hasText: 'Big body' });
+  await bigTab.click();
+  await page.getByRole('tab', { name: /^Body/ }).click();
+  const body = page.locator('.cm-content[aria-label="Body"]');
+  await body.locator('.cm-line').first().waitFor();
+  await body.click();
+  await page.keyboard.press('ControlOrMeta+Home');
+  await page.keyboard.type('XY');
+  const draftRaw = () =>
+    page.evaluate(
+      (id) => window.__qd.stores.tabs.getState().tabs.find((x) => x.id === id).draft.body.raw,
+      bigId,
+    );
+  await page.waitForFunction(
+    (id) =>
+      window.__qd.stores.tabs
+        .getState()
+        .tabs.find((x) => x.id === id)
+        .draft.body.raw.startsWith('XY['),
+    bigId,
+  );
+  checkEqual(
+    (await draftRaw()) === `XY${raw}`,
+    true,
+    'the draft holds the whole body with the edit',
+  );
+
+  await page.locator('.tab', { hasText: 'Small' }).click();
+  await bigTab.click();
+  await page.getByRole('tab', { name: /^Body/ }).click();
+  await body.locator('.cm-line').first().waitFor();
+  checkEqual(
+    (await body.textContent()).startsWith('XY[{"id":1'),
+    true,
+    'the editor shows the edit',
+  );
+
+  // What is stored is the whole draft, the body written once.
+  await storedTabs(
+    t.server,
+    (stored) => stored.tabs.some((x) => x.id === bigId && x.draft?.body?.raw === `XY${raw}`),
+    'the edited body stored',
+  );
+  await page.close();
+  await t.restart();
+  const again = await t.newPage();
+  await t.openApp(again);
+  await again.waitForFunction(() => window.__qd?.stores.tabs.getState().restored, null, {
+    timeout: 30_000,
+  });
+  const back = await again.evaluate(
+    (id) => window.__qd.stores.tabs.getState().tabs.find((x) => x.id === id)?.draft.body.raw,
+    bigId,
+  );
+  checkEqual(back === `XY${raw}`, true, 'the body is back whole after a restart');
+});
