@@ -175,3 +175,45 @@ export function report(name, value, budget, unit = 'ms') {
   );
   return ratio;
 }
+
+// A task of the scheduler; older Chromium names it RunTask.
+const TASK_NAMES = new Set(['ThreadControllerImpl::RunTask', 'RunTask']);
+
+/** Categories a trace needs for `traceTasks`: the tasks and the page's `performance.mark`s. */
+export const TASK_TRACE_CATEGORIES = ['toplevel', 'blink.user_timing'];
+
+/**
+ * The main-thread tasks of the page in a Chromium trace (the buffer `browser.stopTracing()`
+ * answers, recorded with `TASK_TRACE_CATEGORIES`) that overlap the stretch between two
+ * `performance.mark`s the page made, named `from` and `to`. Each task has its wall-clock and
+ * its CPU milliseconds: on a loaded machine a task's wall-clock length takes in whatever else
+ * ran meanwhile, its CPU time much less so. A task of one name inside a task of the other is
+ * counted once. Unlike the browser's long-task entries this sees tasks of any length.
+ */
+export function traceTasks(buffer, from, to) {
+  const events = JSON.parse(buffer.toString('utf8')).traceEvents;
+  const mark = (name) => {
+    const found = events.find((e) => e.name === name && e.cat === 'blink.user_timing');
+    if (!found) throw new Error(`no mark "${name}" in the trace`);
+    return found;
+  };
+  const start = mark(from);
+  const end = mark(to);
+  const tasks = [];
+  for (const e of events
+    .filter(
+      (e) =>
+        e.ph === 'X' &&
+        TASK_NAMES.has(e.name) &&
+        e.pid === start.pid &&
+        e.tid === start.tid &&
+        e.ts + e.dur >= start.ts &&
+        e.ts <= end.ts,
+    )
+    .sort((a, b) => a.ts - b.ts || b.dur - a.dur)) {
+    const outer = tasks[tasks.length - 1];
+    if (outer && e.ts + e.dur <= outer.ts + outer.dur) continue;
+    tasks.push(e);
+  }
+  return tasks.map((e) => ({ wall: e.dur / 1000, cpu: (e.tdur ?? e.dur) / 1000 }));
+}

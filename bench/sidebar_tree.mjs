@@ -3,9 +3,12 @@
 // The workspace comes from a generated Postman collection (ten folders of 10,000 requests each)
 // imported through `import_paths`. Measured, each against its target:
 // - boot: navigation start to the first tree row on screen;
-// - scrolling the fully expanded tree from top to bottom: the longest main-thread stretch between
-//   a scroll step and the frame after it (target <= 50 ms), plus any long task the browser reports;
-// - palette: a key press to the frame showing its results (target median < 16 ms, worst < 50 ms);
+// - scrolling the fully expanded tree from top to bottom: the longest main-thread task (target
+//   <= 50 ms), from the browser's trace, which sees tasks of any length (the page's long-task
+//   entries only those over 50 ms); beside it the longest time from a scroll step to the frame
+//   after it, which takes in several tasks and the wait for the frame;
+// - palette: a key press to the frame showing its results (target median < 16 ms, worst < 50 ms),
+//   beside it the main thread's CPU time per key, which a loaded machine inflates much less;
 // - expanding a folder of 10,000 requests: the click to the frame showing its rows (< 100 ms).
 // Nothing is sent anywhere: the requests point at 127.0.0.1:9 and the bench never sends them.
 import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
@@ -13,6 +16,7 @@ import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import { launchBrowser } from '../tests/e2e/browser.mjs';
 import { startServer } from '../tests/e2e/server.mjs';
+import { TASK_TRACE_CATEGORIES, traceTasks } from './page.mjs';
 
 const binary = resolve(process.argv[2] ?? 'build-bench/quenderby');
 const TOTAL = Number(process.argv[3] ?? 100_000);
@@ -60,16 +64,9 @@ const median = (xs) => {
 const fmt = (ms) => `${ms.toFixed(1)} ms`;
 const verdict = (ok) => (ok ? 'meets' : 'MISSES');
 
-// In the page: long tasks and a helper that waits for the frame after a change.
+// In the page: a helper that waits for the frame after a change, and the time the tree's first
+// row appeared.
 function pageInstruments() {
-  window.__longTasks = [];
-  try {
-    new PerformanceObserver((list) => {
-      for (const e of list.getEntries()) window.__longTasks.push(e.duration);
-    }).observe({ type: 'longtask', buffered: true });
-  } catch {
-    // No long-task timing here; the frame measurements still stand.
-  }
   window.__nextFrame = () => new Promise((r) => requestAnimationFrame(() => setTimeout(r, 0)));
   window.__treeShown = null;
   new MutationObserver((_, observer) => {
@@ -151,12 +148,13 @@ async function main() {
     });
     await page.goto(server.url);
     await page.waitForFunction(() => window.__treeShown !== null, null, { timeout: 120_000 });
+    await browser.startTracing(page, { categories: TASK_TRACE_CATEGORIES });
     const scroll = await page.evaluate(async () => {
       const tree = document.querySelector('.tree');
-      window.__longTasks = [];
       let worst = 0;
       let steps = 0;
       const step = tree.clientHeight * 3;
+      performance.mark('scroll-start');
       while (tree.scrollTop + tree.clientHeight < tree.scrollHeight - 1) {
         const start = performance.now();
         tree.scrollTop += step;
@@ -164,17 +162,22 @@ async function main() {
         worst = Math.max(worst, performance.now() - start);
         steps++;
       }
+      performance.mark('scroll-end');
       const last = [...document.querySelectorAll('.tree-row .tree-name')]
         .map((n) => n.title)
         .at(-1);
-      return { worst, steps, longTasks: window.__longTasks, last, height: tree.scrollHeight };
+      return { worst, steps, last, height: tree.scrollHeight };
     });
-    const longest = Math.max(0, ...scroll.longTasks);
+    const tasks = traceTasks(await browser.stopTracing(), 'scroll-start', 'scroll-end');
+    const longest = tasks.reduce((a, b) => (b.wall > a.wall ? b : a), { wall: 0, cpu: 0 });
+    const longestCpu = Math.max(0, ...tasks.map((t) => t.cpu));
+    const over = tasks.filter((t) => t.wall > 50).length;
     console.log(
       `scroll ${scroll.steps} steps to the bottom (${scroll.height} px, last row "${scroll.last}"): ` +
-        `worst step to frame ${fmt(scroll.worst)}, long tasks ${scroll.longTasks.length}` +
-        (scroll.longTasks.length ? ` (longest ${fmt(longest)})` : '') +
-        ` (target <= 50 ms: ${verdict(Math.max(scroll.worst, longest) <= 50)})`,
+        `longest main-thread task ${fmt(longest.wall)} (its CPU ${fmt(longest.cpu)}; ` +
+        `${over} of ${tasks.length} tasks over 50 ms; longest by CPU ${fmt(longestCpu)}) ` +
+        `(target <= 50 ms: ${verdict(longest.wall <= 50)}); ` +
+        `worst step to frame ${fmt(scroll.worst)}`,
     );
 
     // 4. Palette: every key press of a few queries, to the frame with the results.
@@ -183,31 +186,43 @@ async function main() {
     await input.waitFor();
     // The first opening prepares the entries; that is measured on its own.
     const queries = ['usr get 77', 'delete invoice 9', 'area 3 payment', '> dark', 'cart 12345'];
+    const cdp = await context.newCDPSession(page);
+    await cdp.send('Performance.enable');
+    // The main thread's CPU seconds so far; read between keys, outside what is timed.
+    const threadTime = async () =>
+      (await cdp.send('Performance.getMetrics')).metrics.find((m) => m.name === 'ThreadTime').value;
     const keys = [];
+    const cpu = [];
     for (const query of queries) {
       await input.fill('');
       for (const ch of query) {
+        const before = await threadTime();
         const ms = await page.evaluate(async (c) => {
           const el = document.querySelector('.palette input');
-          const list = document.querySelector('.palette-results');
-          const before = list.innerHTML;
           const start = performance.now();
           // What a key press does to a React-controlled field: set the value, fire input.
           const setter = Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value').set;
           setter.call(el, el.value + c);
           el.dispatchEvent(new Event('input', { bubbles: true }));
           await window.__nextFrame();
-          void before;
           return performance.now() - start;
         }, ch);
+        cpu.push((await threadTime()) - before);
         keys.push(ms);
       }
+      // The results are those of the whole query, drawn within the frame measured above.
+      const title = await page.locator('.palette-row .palette-row-title').first().textContent();
+      if (!query.startsWith('>') && !(await page.locator('.palette-row').count()))
+        throw new Error(`nothing found for "${query}"`);
+      console.log(`  "${query}": first result "${title}"`);
     }
+    await cdp.detach();
     const keyMedian = median(keys);
     const keyWorst = Math.max(...keys);
     console.log(
       `palette key to results on screen over ${keys.length} keys: median ${fmt(keyMedian)}, worst ${fmt(keyWorst)} ` +
-        `(targets < 16 ms median: ${verdict(keyMedian < 16)}, < 50 ms worst: ${verdict(keyWorst < 50)})`,
+        `(targets < 16 ms median: ${verdict(keyMedian < 16)}, < 50 ms worst: ${verdict(keyWorst < 50)}); ` +
+        `main-thread CPU per key median ${fmt(median(cpu) * 1000)}, worst ${fmt(Math.max(...cpu) * 1000)}`,
     );
     await context.close();
   } finally {
