@@ -333,6 +333,44 @@ test('sidebar: F2 renames inline, Escape restores, Enter commits', async (t) => 
   checkEqual(t.errors(page), [], 'console errors');
 });
 
+test('sidebar: the row under the pointer and the selected row carry "Add request" and "More"', async (t) => {
+  const ids = await build(t.server, { Shop: [{ Orders: ['List orders'] }, 'Health'] });
+  const page = await openTree(t);
+  await expand(page, 'Shop'); // selects Shop
+  const carriers = () =>
+    page.$$eval('.tree-row', (rows) =>
+      rows
+        .filter((r) => r.querySelector('.tree-actions'))
+        .map((r) => r.querySelector('.tree-name').title)
+        .sort(),
+    );
+  await page.mouse.move(5, 5);
+  checkEqual(await carriers(), ['Shop'], 'rows with buttons, pointer away');
+
+  const orders = row(page, 'Orders');
+  await orders.hover();
+  await orders.getByRole('button', { name: 'Add request' }).waitFor();
+  await orders.getByRole('button', { name: 'More' }).waitFor();
+  const health = row(page, 'Health');
+  await health.hover();
+  await health.getByRole('button', { name: 'More' }).waitFor();
+  checkEqual(await health.getByRole('button', { name: 'Add request' }).count(), 0, 'a request');
+  checkEqual(await carriers(), ['Health', 'Shop'], 'rows with buttons, pointer on Health');
+
+  await health.getByRole('button', { name: 'More' }).click();
+  await page.getByRole('menuitem', { name: 'Rename' }).waitFor();
+  await page.keyboard.press('Escape');
+  await page.getByRole('menuitem', { name: 'Rename' }).waitFor({ state: 'detached' });
+
+  await orders.hover();
+  await orders.getByRole('button', { name: 'Add request' }).click();
+  await until(
+    async () => (await childNames(t.server, ids.Shop, ids.Orders)).length === 2,
+    'a second request in Orders',
+  );
+  checkEqual(t.errors(page), [], 'console errors');
+});
+
 test('sidebar: the sample button disappears once a collection is named as the sample', async (t) => {
   const ids = await build(t.server, { Mine: [] });
   const page = await t.openApp();

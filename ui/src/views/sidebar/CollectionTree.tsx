@@ -64,6 +64,15 @@ export function CollectionTree() {
   const renamingId = useWorkspace((s) => s.renamingId);
   const activeId = useTabs(activeNodeOf);
   const [marker, setMarker] = useState<Marker | null>(null);
+  // Only the row under the pointer and the selected one carry their action buttons: the others
+  // would only be drawn hidden, and refilled on every scroll step.
+  const [hovered, setHovered] = useState<string | null>(null);
+  const hoveredRef = useRef<string | null>(null);
+  const hover = (id: string | null) => {
+    if (hoveredRef.current === id) return;
+    hoveredRef.current = id;
+    setHovered(id);
+  };
 
   const scroller = useRef<HTMLDivElement>(null);
   const dragging = useRef<DragSubject | null>(null);
@@ -333,6 +342,8 @@ export function CollectionTree() {
       onDragLeave={onDragLeave}
       onDrop={onDrop}
       onDragEnd={endDrag}
+      onMouseOver={(e) => hover(rowElement(e.target)?.dataset.id ?? null)}
+      onMouseLeave={() => hover(null)}
     >
       <div className="tree-canvas" style={{ height: virtualizer.getTotalSize() }}>
         {virtualizer.getVirtualItems().map((v, slot) => {
@@ -349,6 +360,7 @@ export function CollectionTree() {
               selected={row.id === selectedId}
               active={row.id === activeId}
               renaming={row.id === renamingId}
+              actions={row.id === hovered || row.id === selectedId}
               marker={marker?.id === row.id ? marker.position : null}
             />
           );

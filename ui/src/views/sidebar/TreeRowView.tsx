@@ -12,6 +12,8 @@ interface Props {
   selected: boolean;
   active: boolean;
   renaming: boolean;
+  /** Whether the row carries its action buttons (shown while the pointer is over it). */
+  actions: boolean;
   marker: DropPosition | null;
 }
 
@@ -27,6 +29,7 @@ export const TreeRowView = memo(function TreeRowView({
   selected,
   active,
   renaming,
+  actions,
   marker,
 }: Props) {
   const classes = ['tree-row', `tree-row-${row.type}`];
@@ -75,7 +78,7 @@ export const TreeRowView = memo(function TreeRowView({
         </span>
       )}
       {row.type === 'collection' && !renaming && <span className="tree-count">{row.count}</span>}
-      {!renaming && (
+      {actions && !renaming && (
         <span className="tree-actions">
           {container && (
             <button
