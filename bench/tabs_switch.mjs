@@ -12,6 +12,7 @@
 import { resolve } from 'node:path';
 import { launchBrowser } from '../tests/e2e/browser.mjs';
 import { startServer } from '../tests/e2e/server.mjs';
+import { recordMainThreadCpu } from './page.mjs';
 
 const [binaryArg, tabsArg, kibArg] = process.argv.slice(2);
 if (!binaryArg) {
@@ -21,38 +22,6 @@ if (!binaryArg) {
 const TABS = Number(tabsArg || 30);
 const BODY_KIB = Number(kibArg || 1024);
 const BUDGET_MS = 50;
-
-// A task of the scheduler; older Chromium names it RunTask.
-const TASK_NAMES = new Set(['ThreadControllerImpl::RunTask', 'RunTask']);
-
-/**
- * The page's main-thread tasks in a trace, by the thread's own CPU time: on a loaded machine a
- * task's wall-clock length takes in whatever else ran meanwhile, its CPU time much less so. A
- * task of one name inside a task of the other is counted once.
- */
-function mainThreadCpu(trace) {
-  const events = trace.traceEvents ?? trace;
-  const main = new Set();
-  for (const e of events) {
-    if (e.ph === 'M' && e.name === 'thread_name' && e.args?.name === 'CrRendererMain') {
-      main.add(`${e.pid}:${e.tid}`);
-    }
-  }
-  const tasks = [];
-  for (const e of events
-    .filter((e) => e.ph === 'X' && TASK_NAMES.has(e.name) && main.has(`${e.pid}:${e.tid}`))
-    .sort((a, b) => a.ts - b.ts || b.dur - a.dur)) {
-    const outer = tasks[tasks.length - 1];
-    if (outer && e.ts + e.dur <= outer.ts + outer.dur) continue;
-    tasks.push(e);
-  }
-  const cpu = tasks.map((e) => (e.tdur ?? e.dur) / 1000);
-  return {
-    longest: cpu.reduce((a, b) => Math.max(a, b), 0),
-    over: cpu.filter((ms) => ms > BUDGET_MS).length,
-    total: cpu.reduce((a, b) => a + b, 0),
-  };
-}
 
 const server = await startServer(resolve(binaryArg));
 const browser = await launchBrowser();
@@ -111,17 +80,16 @@ try {
       window.__bench.gaps = [];
       window.__bench.last = performance.now();
     });
-    await browser.startTracing(page, { categories: ['devtools.timeline', 'toplevel'] });
+    const cpuTrace = await recordMainThreadCpu(browser, page);
     const started = Date.now();
     await work();
     const wall = Date.now() - started;
-    const trace = JSON.parse((await browser.stopTracing()).toString('utf8'));
+    const cpu = await cpuTrace.take();
     const m = await page.evaluate(() => ({
       longest: Math.max(0, ...window.__bench.tasks),
       count: window.__bench.tasks.length,
       gap: Math.max(0, ...window.__bench.gaps),
     }));
-    const cpu = mainThreadCpu(trace);
     return {
       phase: name,
       wallMs: wall,
@@ -129,7 +97,7 @@ try {
       longTasks: m.count,
       longestFrameGapMs: Math.round(m.gap),
       longestTaskCpuMs: Math.round(cpu.longest),
-      tasksOverBudgetCpu: cpu.over,
+      tasksOverBudgetCpu: cpu.count,
       cpuMs: Math.round(cpu.total),
     };
   };
