@@ -176,9 +176,6 @@ export function report(name, value, budget, unit = 'ms') {
   return ratio;
 }
 
-// A task of the scheduler; older Chromium names it RunTask.
-const TASK_NAMES = new Set(['ThreadControllerImpl::RunTask', 'RunTask']);
-
 /** Categories a trace needs for `traceTasks`: the tasks and the page's `performance.mark`s. */
 export const TASK_TRACE_CATEGORIES = ['toplevel', 'blink.user_timing'];
 
