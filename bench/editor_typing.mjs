@@ -45,7 +45,9 @@ async function measure(browser, url, mode) {
     });
     await page.waitForTimeout(300);
     await browser.startTracing(page, { categories: ['devtools.timeline', 'toplevel'] });
-    for (const ch of TEXT) {
+    for (const [i, ch] of [...TEXT].entries()) {
+      // The first key also compiles the editing code of the page: its tasks are told apart.
+      if (i === 1) await page.evaluate(() => console.timeStamp('second-key'));
       await page.keyboard.type(ch);
       await page.waitForTimeout(GAP_MS);
     }
@@ -69,11 +71,11 @@ async function measure(browser, url, mode) {
 const TASK_NAMES = new Set(['ThreadControllerImpl::RunTask', 'RunTask']);
 
 /**
- * Durations in ms of the renderer main thread's tasks while typing (`tasks`) and in the quiet
- * time after the last key (`after`), split at the page's "typing-end" time stamp, and the main
- * thread's CPU time spent in tasks while typing (`cpu`): on a loaded machine the wall-clock
- * figures take in whatever else runs, the thread's own time much less so. A task of one name
- * inside a task of the other is counted once.
+ * Durations in ms of the renderer main thread's tasks while typing (`tasks`; `laterTasks` from
+ * the second key on) and in the quiet time after the last key (`after`), split at the page's time
+ * stamps, and the main thread's own CPU time of each task while typing (`threadTimes`, summed in
+ * `cpu`): on a loaded machine the wall-clock figures take in whatever else runs, the thread's own
+ * time much less so. A task of one name inside a task of the other is counted once.
  */
 function mainThreadTasks(trace) {
   const events = trace.traceEvents ?? trace;
@@ -83,8 +85,10 @@ function mainThreadTasks(trace) {
       main.add(`${e.pid}:${e.tid}`);
     }
   }
-  const end = events.find((e) => e.name === 'TimeStamp' && e.args?.data?.message === 'typing-end');
-  const split = end ? end.ts : Infinity;
+  const stamp = (message) =>
+    events.find((e) => e.name === 'TimeStamp' && e.args?.data?.message === message)?.ts;
+  const split = stamp('typing-end') ?? Infinity;
+  const second = stamp('second-key') ?? -Infinity;
   const tasks = [];
   for (const e of events
     .filter((e) => e.ph === 'X' && TASK_NAMES.has(e.name) && main.has(`${e.pid}:${e.tid}`))
@@ -96,6 +100,8 @@ function mainThreadTasks(trace) {
   const typing = tasks.filter((e) => e.ts < split);
   return {
     tasks: typing.map((e) => e.dur / 1000),
+    threadTimes: typing.map((e) => (e.tdur ?? e.dur) / 1000),
+    laterTasks: typing.filter((e) => e.ts >= second).map((e) => e.dur / 1000),
     cpu: typing.reduce((sum, e) => sum + (e.tdur ?? e.dur) / 1000, 0),
     after: tasks.filter((e) => e.ts >= split).map((e) => e.dur / 1000),
   };
@@ -129,56 +135,53 @@ console.log(
   `Typing ${TEXT.length} characters into ${(info.bytes / 1048576).toFixed(2)} MiB of JSON with ${info.references} references, ${ROUNDS} rounds each, budget ${BUDGET_MS} ms`,
 );
 console.log(
-  'side   round  key→paint p50   p95   max | longest task  tasks>16ms  CPU/key | after typing: longest task',
+  'side   round  key→paint p50   p95   max | longest task  (CPU)  keys 2+  tasks>16ms  CPU/key | after typing: longest task',
 );
 const summary = {};
+const median = (xs) => quantile(xs, 0.5);
 for (const mode of ['bare', 'ours']) {
   const rows = results[mode].map((r) => ({
     p50: quantile(r.latencies, 0.5),
     p95: quantile(r.latencies, 0.95),
     max: max(r.latencies),
     task: max(r.tasks),
+    taskCpu: max(r.threadTimes),
+    later: max(r.laterTasks),
     over: r.tasks.filter((d) => d > BUDGET_MS).length,
     cpu: r.cpu / TEXT.length,
     after: max(r.after),
   }));
   rows.forEach((r, i) =>
     console.log(
-      `${mode.padEnd(6)} ${String(i + 1).padStart(5)}  ${fmt(r.p50)} ${fmt(r.p95)} ${fmt(r.max)} | ${fmt(r.task)}  ${String(r.over).padStart(10)}  ${fmt(r.cpu)} | ${fmt(r.after)}`,
+      `${mode.padEnd(6)} ${String(i + 1).padStart(5)}  ${fmt(r.p50)} ${fmt(r.p95)} ${fmt(r.max)} | ${fmt(r.task)} ${fmt(r.taskCpu)}  ${fmt(r.later)}  ${String(r.over).padStart(10)}  ${fmt(r.cpu)} | ${fmt(r.after)}`,
     ),
   );
   // The median round of each measure: one slow round on a shared machine does not decide.
-  summary[mode] = {
-    p95: quantile(
-      rows.map((r) => r.p95),
-      0.5,
-    ),
-    max: quantile(
-      rows.map((r) => r.max),
-      0.5,
-    ),
-    task: quantile(
-      rows.map((r) => r.task),
-      0.5,
-    ),
-    after: quantile(
-      rows.map((r) => r.after),
-      0.5,
-    ),
-    over: quantile(
-      rows.map((r) => r.over),
-      0.5,
-    ),
-    cpu: quantile(
-      rows.map((r) => r.cpu),
-      0.5,
-    ),
-  };
+  summary[mode] = Object.fromEntries(
+    Object.keys(rows[0]).map((key) => [key, median(rows.map((r) => r[key]))]),
+  );
 }
 const { bare, ours } = summary;
-const ratio = (a, b) => (b > 0 ? `${(a / b).toFixed(2)}x` : 'n/a');
-console.log(
-  `median of rounds: key→paint max ours ${ours.max.toFixed(1)} ms / stock ${bare.max.toFixed(1)} ms = ${ratio(ours.max, bare.max)}; ` +
-    `p95 ${ratio(ours.p95, bare.p95)}; longest task while typing ours ${ours.task.toFixed(1)} ms / stock ${bare.task.toFixed(1)} ms = ${ratio(ours.task, bare.task)}; ` +
-    `tasks over ${BUDGET_MS} ms ${ours.over} / ${bare.over}; main-thread CPU per key ours ${ours.cpu.toFixed(1)} ms / stock ${bare.cpu.toFixed(1)} ms = ${ratio(ours.cpu, bare.cpu)}; longest task after typing (text handed over) ours ${ours.after.toFixed(1)} ms / stock ${bare.after.toFixed(1)} ms (target <= 1.2x)`,
-);
+const TARGET = 1.2;
+const line = (name, a, b, unit = ' ms', target = true) => {
+  const r = b > 0 ? a / b : NaN;
+  const verdict = !target
+    ? ''
+    : Number.isNaN(r)
+      ? ''
+      : r <= TARGET
+        ? `  (target <= ${TARGET}x: meets)`
+        : `  (target <= ${TARGET}x: misses)`;
+  console.log(
+    `  ${name.padEnd(44)} ours ${a.toFixed(1).padStart(6)}${unit} / stock ${b.toFixed(1).padStart(6)}${unit} = ${Number.isNaN(r) ? 'n/a' : r.toFixed(2) + 'x'}${verdict}`,
+  );
+};
+console.log('median of rounds, ours against the stock editor:');
+line('longest main-thread task while typing', ours.task, bare.task);
+line("  the same in the thread's own CPU time", ours.taskCpu, bare.taskCpu);
+line('  the same from the second key on', ours.later, bare.later, ' ms', false);
+line('longest key→paint', ours.max, bare.max);
+line('key→paint p95', ours.p95, bare.p95, ' ms', false);
+line(`tasks over ${BUDGET_MS} ms`, ours.over, bare.over, '   ', false);
+line('main-thread CPU per key', ours.cpu, bare.cpu, ' ms', false);
+line('longest task after typing (text handed over)', ours.after, bare.after, ' ms', false);
