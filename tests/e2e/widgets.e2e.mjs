@@ -672,3 +672,52 @@ test(
     }),
   { serve: false },
 );
+
+test(
+  'widgets: typed text lands at the caret, over a selection, at every cursor and through auto-closing',
+  () =>
+    withWidgets(async (open) => {
+      const page = await open('only=code');
+      const code = page.locator('[data-demo=code] .cm-content');
+      const cases = [
+        {
+          name: 'at the caret',
+          start: 'abc',
+          keys: ['Home', 'ArrowRight'],
+          typed: 'X',
+          want: 'aXbc',
+        },
+        {
+          name: 'over a selection',
+          start: 'abc def',
+          keys: ['Shift+ArrowLeft', 'Shift+ArrowLeft', 'Shift+ArrowLeft'],
+          typed: 'XYZ',
+          want: 'abc XYZ',
+        },
+        {
+          name: 'at every cursor',
+          start: 'aa bb aa',
+          keys: ['Home', 'Control+d', 'Control+d'],
+          typed: 'Z',
+          want: 'Z bb Z',
+        },
+        // "[" is closed at once, "]" typed before the closing one steps over it.
+        { name: 'auto-closing', start: '', keys: [], typed: '[1]', want: '[1]' },
+        { name: 'auto-closing quotes', start: 'x ', keys: [], typed: '"a', want: 'x "a"' },
+      ];
+      for (const c of cases) {
+        await retype(page, code, c.start);
+        for (const key of c.keys) await page.keyboard.press(key);
+        await page.keyboard.type(c.typed);
+        await waitForDemo(
+          page,
+          'code',
+          new Function('v', `return v === ${JSON.stringify(c.want)}`),
+          c.name,
+        );
+        const shown = (await code.locator('.cm-line').allTextContents()).join('\n');
+        checkEqual(shown, c.want, `${c.name}: shown text`);
+      }
+    }),
+  { serve: false },
+);
