@@ -74,32 +74,57 @@ std::string ItemInserter::insert(const NewItem& item) {
 
 void ItemInserter::insert(const NewItem& item, const std::string& id) {
   DocumentColumns columns = columnsOf(item.document);
-  auto now = nowMillis();
   std::int64_t sort = item.sort ? *item.sort : nextItemSort(db_, item.collectionId, item.parentId);
+  run({id, item.collectionId, item.parentId, columns.kind, item.name, sort, columns.method,
+       columns.url, columns.data, item.postmanRaw});
+}
+
+void ItemInserter::insert(const PreparedItem& item, const std::string& id) {
+  run({id, item.collectionId, item.parentId, item.kind, item.name, item.sort, item.method, item.url,
+       item.data, item.postmanRaw});
+}
+
+void ItemInserter::run(const Columns& row) {
+  auto now = nowMillis();
   // Every value outlives the step below and is bound again before the next one, so SQLite may
   // read the texts in place instead of copying them.
   insert_.reset();
-  insert_.bindNoCopy(1, id);
-  insert_.bindNoCopy(2, item.collectionId);
-  if (item.parentId) {
-    insert_.bindNoCopy(3, *item.parentId);
+  insert_.bindNoCopy(1, row.id);
+  insert_.bindNoCopy(2, row.collectionId);
+  if (row.parentId) {
+    insert_.bindNoCopy(3, *row.parentId);
   } else {
     insert_.bind(3);
   }
-  insert_.bindNoCopy(4, columns.kind);
-  insert_.bindNoCopy(5, item.name);
-  insert_.bind(6, sort);
-  bindOptional(insert_, 7, columns.method);
-  bindOptional(insert_, 8, columns.url);
-  insert_.bindNoCopy(9, columns.data);
-  if (item.postmanRaw) {
-    insert_.bindNoCopy(10, *item.postmanRaw);
+  insert_.bindNoCopy(4, row.kind);
+  insert_.bindNoCopy(5, row.name);
+  insert_.bind(6, row.sort);
+  bindOptional(insert_, 7, row.method);
+  bindOptional(insert_, 8, row.url);
+  insert_.bindNoCopy(9, row.data);
+  if (row.postmanRaw) {
+    insert_.bindNoCopy(10, *row.postmanRaw);
   } else {
     insert_.bind(10);
   }
   insert_.bind(11, now);
   insert_.bind(12, now);
   insert_.exec();
+}
+
+PreparedItem PreparedItem::of(NewItem item) {
+  DocumentColumns columns = columnsOf(item.document);
+  PreparedItem out;
+  out.collectionId = std::move(item.collectionId);
+  out.parentId = std::move(item.parentId);
+  out.name = std::move(item.name);
+  out.kind = columns.kind;
+  out.method = std::move(columns.method);
+  out.url = std::move(columns.url);
+  out.data = std::move(columns.data);
+  out.postmanRaw = std::move(item.postmanRaw);
+  out.sort = item.sort.value_or(0);
+  return out;
 }
 
 std::optional<ItemPlace> findItemPlace(SQLite::Database& db, const std::string& id) {

@@ -35,6 +35,23 @@ struct NewItem {
 // A collectionId or parentId that names no row fails with the database's foreign-key error.
 std::string insertItem(SQLite::Database& db, const NewItem& item);
 
+// A new item worked out ahead of its insert, its document already in the text stored: a plan of
+// thousands of rows then holds their text alone, not each document's every field.
+struct PreparedItem {
+  std::string collectionId;
+  std::optional<std::string> parentId;
+  std::string name;
+  const char* kind = "request";  // or "folder"
+  std::optional<std::string> method;
+  std::optional<std::string> url;
+  std::string data;
+  std::optional<std::string> postmanRaw;
+  std::int64_t sort = 0;
+
+  // item's sort must be given.
+  static PreparedItem of(NewItem item);
+};
+
 // insertItem for many rows in a row: the statement is prepared once, which an import of tens of
 // thousands of requests notices. Must not outlive db.
 class ItemInserter {
@@ -43,8 +60,24 @@ class ItemInserter {
   std::string insert(const NewItem& item);
   // With an id chosen beforehand (an import plans its rows before it takes the lock).
   void insert(const NewItem& item, const std::string& id);
+  void insert(const PreparedItem& item, const std::string& id);
 
  private:
+  // One row's values, each read in place.
+  struct Columns {
+    const std::string& id;
+    const std::string& collectionId;
+    const std::optional<std::string>& parentId;
+    const char* kind;
+    const std::string& name;
+    std::int64_t sort;
+    const std::optional<std::string>& method;
+    const std::optional<std::string>& url;
+    const std::string& data;
+    const std::optional<std::string>& postmanRaw;
+  };
+  void run(const Columns& row);
+
   SQLite::Database& db_;
   SQLite::Statement insert_;
   UuidBatch ids_;

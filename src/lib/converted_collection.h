@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+#include <optional>
 #include <string>
 #include <variant>
 #include <vector>
@@ -33,5 +35,27 @@ struct ConversionFailure {
 };
 
 using Conversion = std::variant<ConvertedCollection, ConversionFailure>;
+
+// Where a collection goes while a large description is converted, so that it is never held whole:
+// the collection object first, each folder at its first use, each request as soon as it is built,
+// the collection's variables last.
+class CollectionSink {
+ public:
+  virtual ~CollectionSink() = default;
+  // The collection object without items and variables.
+  virtual void begin(const Json& head) = 0;
+  // folder numbers the folder in the collection's order of folders; element is the folder
+  // object with its items empty.
+  virtual void folder(std::size_t folder, const Json& element) = 0;
+  // A request in one of the folders given before, or at the top level after every folder.
+  virtual void request(std::optional<std::size_t> folder, const Json& element) = 0;
+  virtual void end(const Json& variables) = 0;
+};
+
+// What a conversion into a sink says once it is done.
+struct StreamedConversion {
+  std::string schemaLabel;
+  std::vector<ConversionNote> notes;
+};
 
 }  // namespace qd

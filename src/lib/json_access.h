@@ -41,6 +41,15 @@ inline bool trueField(const Json* value, std::string_view key) {
   return found != nullptr && found->is_boolean() && found->get<bool>();
 }
 
+// An empty object with room for `members` members, for documents built here. An object that
+// grows copies the members it already has, whole subtrees included (their keys are const, so
+// they cannot be moved).
+inline Json objectWithRoom(std::size_t members) {
+  Json out = Json::object();
+  out.get_ref<Json::object_t&>().reserve(members);
+  return out;
+}
+
 // A string as it is, null as empty, anything else as its compact JSON.
 inline std::string scalarText(const Json& value) {
   if (value.is_string()) return value.get<std::string>();

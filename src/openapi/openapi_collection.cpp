@@ -51,8 +51,7 @@ std::optional<std::string> firstServer(const Json* owner) {
 struct Folder {
   std::string name;
   std::string description;
-  Json items = Json::array();
-  bool declared = false;
+  bool given = false;  // to the sink, at its first request
 };
 
 std::optional<LocalizedText> brokenBecause(const Json& document, Flavor flavor) {
@@ -68,12 +67,12 @@ std::optional<LocalizedText> brokenBecause(const Json& document, Flavor flavor) 
 
 }  // namespace
 
-Conversion convertDescription(const Json& document, Flavor flavor,
-                              const std::string& untitledName) {
+std::variant<StreamedConversion, ConversionFailure> convertDescription(
+    const Json& document, Flavor flavor, const std::string& untitledName, CollectionSink& sink) {
   if (auto reason = brokenBecause(document, flavor)) {
     return ConversionFailure{*reason, {}, {}};
   }
-  ConvertedCollection out;
+  StreamedConversion out;
   out.schemaLabel = flavor == Flavor::Swagger2    ? "Swagger 2.0"
                     : flavor == Flavor::OpenApi30 ? "OpenAPI 3.0"
                                                   : "OpenAPI 3.1";
@@ -103,6 +102,7 @@ Conversion convertDescription(const Json& document, Flavor flavor,
   if (const Json* requirements = field(document, "security")) {
     collection["auth"] = security.authOf(*requirements, name);
   }
+  sink.begin(collection);
 
   std::vector<Folder> folders;
   if (const Json* tags = arrayField(&document, "tags")) {
@@ -113,11 +113,9 @@ Conversion convertDescription(const Json& document, Flavor flavor,
                                [&](const Folder& f) { return f.name == *tagName; });
       if (known) continue;
       const std::string* description = stringField(tag, "description");
-      folders.push_back(
-          {*tagName, description ? *description : std::string(), Json::array(), true});
+      folders.push_back({*tagName, description ? *description : std::string()});
     }
   }
-  Json topLevel = Json::array();
 
   if (const Json* paths = objectField(&document, "paths")) {
     for (auto path = paths->begin(); path != paths->end(); ++path) {
@@ -133,14 +131,23 @@ Conversion convertDescription(const Json& document, Flavor flavor,
           if ((*tags)[0].is_string()) tag = (*tags)[0].get_ptr<const std::string*>();
         }
         Folder* folder = nullptr;
+        std::optional<std::size_t> folderNumber;
         if (tag != nullptr) {
           auto found = std::find_if(folders.begin(), folders.end(),
                                     [&](const Folder& f) { return f.name == *tag; });
           if (found == folders.end()) {
-            folders.push_back({*tag, {}, Json::array(), false});
+            folders.push_back({*tag, {}});
             found = folders.end() - 1;
           }
           folder = &*found;
+          folderNumber = static_cast<std::size_t>(found - folders.begin());
+          if (!folder->given) {
+            Json element{{"name", folder->name}};
+            if (!folder->description.empty()) element["description"] = folder->description;
+            element["item"] = Json::array();
+            sink.folder(*folderNumber, element);
+            folder->given = true;
+          }
         }
         OperationSite site;
         site.path = path.key();
@@ -153,34 +160,21 @@ Conversion convertDescription(const Json& document, Flavor flavor,
         site.location = name + std::string(kSeparator) +
                         (folder ? folder->name + std::string(kSeparator) : std::string()) +
                         site.name;
-        Json element = requestElement(run, site);
-        (folder ? folder->items : topLevel).push_back(std::move(element));
+        sink.request(folderNumber, requestElement(run, site));
       }
     }
   }
-
-  Json items = Json::array();
-  for (auto& folder : folders) {
-    if (folder.items.empty()) continue;
-    Json element{{"name", folder.name}};
-    if (!folder.description.empty()) element["description"] = folder.description;
-    element["item"] = std::move(folder.items);
-    items.push_back(std::move(element));
-  }
-  for (auto& element : topLevel) items.push_back(std::move(element));
-  collection["item"] = std::move(items);
 
   Json variables = Json::array();
   variables.push_back(Json{{"key", "baseUrl"}, {"value", baseUrl}});
   for (const auto& variable : security.variables()) {
     variables.push_back(Json{{"key", variable}, {"value", ""}});
   }
-  collection["variable"] = std::move(variables);
+  sink.end(variables);
 
   if (const Json* webhooks = objectField(&document, "webhooks"); webhooks && !webhooks->empty()) {
     refs.note(name, msg::kWebhooks, "n", std::to_string(webhooks->size()));
   }
-  out.collection = std::move(collection);
   return out;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <variant>
 
 #include "lib/converted_collection.h"
 #include "lib/json.h"
@@ -9,8 +10,10 @@
 namespace qd::openapi {
 
 // One collection from an OpenAPI 3.0/3.1 or Swagger 2.0 description: requests by operation,
-// folders by first tag, a baseUrl variable from the first server. untitledName names a
-// description without a title.
-Conversion convertDescription(const Json& document, Flavor flavor, const std::string& untitledName);
+// folders by first tag, a baseUrl variable from the first server, handed to sink a piece at a
+// time. untitledName names a description without a title. A broken description is found before
+// anything reaches the sink.
+std::variant<StreamedConversion, ConversionFailure> convertDescription(
+    const Json& document, Flavor flavor, const std::string& untitledName, CollectionSink& sink);
 
 }  // namespace qd::openapi

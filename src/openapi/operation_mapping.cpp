@@ -83,7 +83,10 @@ std::string parameterValue(DescriptionRun& run, const Json& parameter, std::stri
 }
 
 Json row(std::string key, std::string value, const Json& from) {
-  Json out{{"key", std::move(key)}, {"value", std::move(value)}};
+  // Room for "description" and "disabled".
+  Json out = objectWithRoom(4);
+  out["key"] = std::move(key);
+  out["value"] = std::move(value);
   if (const std::string* description = stringField(from, "description")) {
     out["description"] = *description;
   }
@@ -200,7 +203,9 @@ Json formRows(DescriptionRun& run, const Json* schema, bool multipart, std::stri
 }
 
 Json rawBody(std::string text, std::string_view language) {
-  Json body{{"mode", "raw"}, {"raw", std::move(text)}};
+  Json body = objectWithRoom(3);
+  body["mode"] = "raw";
+  body["raw"] = std::move(text);
   if (!language.empty()) body["options"] = Json{{"raw", Json{{"language", language}}}};
   return body;
 }
@@ -384,12 +389,15 @@ Json requestElement(DescriptionRun& run, const OperationSite& site) {
     const std::string& value = r["value"].get_ref<const std::string&>();
     if (!value.empty()) queryText += "=" + value;
   }
-  Json url{{"raw", raw + queryText}};
+  Json url = objectWithRoom(3);
+  url["raw"] = raw + queryText;
   if (!query.empty()) url["query"] = std::move(query);
   if (!variables.empty()) url["variable"] = std::move(variables);
 
-  Json request{
-      {"method", uppered(site.method)}, {"header", std::move(headers)}, {"url", std::move(url)}};
+  Json request = objectWithRoom(6);
+  request["method"] = uppered(site.method);
+  request["header"] = std::move(headers);
+  request["url"] = std::move(url);
   if (!body.is_null()) request["body"] = std::move(body);
   if (const Json* security = field(site.operation, "security")) {
     request["auth"] = run.security.authOf(*security, site.location);
@@ -397,7 +405,11 @@ Json requestElement(DescriptionRun& run, const OperationSite& site) {
   if (const std::string* description = stringField(site.operation, "description")) {
     request["description"] = *description;
   }
-  return Json{{"name", site.name}, {"request", std::move(request)}, {"response", Json::array()}};
+  Json element = objectWithRoom(3);
+  element["name"] = site.name;
+  element["request"] = std::move(request);
+  element["response"] = Json::array();
+  return element;
 }
 
 }  // namespace qd::openapi

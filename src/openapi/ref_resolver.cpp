@@ -59,6 +59,15 @@ const std::string* RefResolver::refOf(const Json* node) {
 
 const Json* RefResolver::lookup(std::string_view ref) const {
   if (ref.empty() || ref.front() != '#') return nullptr;
+  std::string key(ref);
+  auto known = targets_.find(key);
+  if (known != targets_.end()) return known->second;
+  const Json* target = resolve(ref);
+  targets_.emplace(std::move(key), target);
+  return target;
+}
+
+const Json* RefResolver::resolve(std::string_view ref) const {
   std::string pointer = percentDecoded(ref.substr(1));
   const Json* at = &document_;
   if (pointer.empty()) return at;

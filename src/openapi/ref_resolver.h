@@ -3,6 +3,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "lib/converted_collection.h"
@@ -31,9 +32,14 @@ class RefResolver {
   void noteRef(std::string_view location, const LocalizedText& message, const std::string& ref);
 
  private:
+  const Json* resolve(std::string_view ref) const;
+
   const Json& document_;
   std::vector<ConversionNote>& notes_;
   std::set<std::string> reported_;
+  // Targets by reference text: a large description points at the same few thousand schemas
+  // again and again, and each step of a pointer searches an object's members in order.
+  mutable std::unordered_map<std::string, const Json*> targets_;
 };
 
 }  // namespace qd::openapi

@@ -129,8 +129,9 @@ class Sampler {
   }
 
   Json objectSample(const Json& schema, std::size_t depth) {
-    Json out = Json::object();
-    if (const Json* properties = objectField(&schema, "properties")) {
+    const Json* properties = objectField(&schema, "properties");
+    Json out = objectWithRoom(properties != nullptr ? properties->size() : 0);
+    if (properties != nullptr) {
       for (auto it = properties->begin(); it != properties->end(); ++it) {
         // A request never sends what the server alone writes.
         if (readOnly(it.value())) continue;

@@ -1,6 +1,5 @@
 #include "postman/collection_import.h"
 
-#include "lib/random.h"
 #include "postman/deferred_items.h"
 #include "postman/import_messages.h"
 #include "postman/postman_mapping.h"
@@ -11,76 +10,11 @@ namespace qd::postman {
 
 namespace {
 
-struct CollectionRun {
-  ImportContext& ctx;
-  PlannedCollection& planned;
-  UuidBatch ids;
-  std::uint64_t folders = 0;
-  std::uint64_t requests = 0;
-  std::uint64_t fileReferences = 0;
-};
-
 std::string childLocation(std::string_view parent, const std::string& name) {
   std::string out(parent);
   out += kLocationSeparator;
   out += name;
   return out;
-}
-
-void importItems(CollectionRun& run, const Json* items, const std::optional<std::string>& parentId,
-                 const std::string& parentLocation);
-
-void importItem(CollectionRun& run, const Json& element, std::int64_t position,
-                const std::optional<std::string>& parentId, const std::string& parentLocation) {
-  ImportContext& ctx = run.ctx;
-  if (!element.is_object()) {
-    ctx.addWarning(parentLocation, ctx.text(msg::kNotAnObject));
-    return;
-  }
-  const Json* children = member(element, "item");
-  bool isFolder = children != nullptr && children->is_array();
-  std::string name =
-      trimmedName(member(element, "name"))
-          .value_or(ctx.text(isFolder ? msg::kUntitledFolder : msg::kUntitledRequest));
-  std::string location = childLocation(parentLocation, name);
-
-  if (isFolder) {
-    FolderData folder;
-    folder.description = descriptionText(member(element, "description"));
-    folder.auth = mapAuth(ctx, member(element, "auth"), AuthLevel::Folder, location);
-    folder.scripts = mapScripts(ctx, member(element, "event"), location);
-    std::string id = run.ids.next();
-    run.planned.items.push_back({id, NewItem{run.planned.id, parentId, name, std::move(folder),
-                                             dumpObjectWithout(element, "item"), position}});
-    ++run.folders;
-    importItems(run, children, id, location);
-    return;
-  }
-  if (member(element, "request") == nullptr) {
-    ctx.addWarning(location, ctx.text(msg::kNeitherFolderNorRequest));
-    return;
-  }
-  RequestData request = mapRequest(ctx, element, location, run.fileReferences);
-  run.planned.items.push_back(
-      {run.ids.next(),
-       NewItem{run.planned.id, parentId, name, std::move(request), dumpJson(element), position}});
-  ++run.requests;
-}
-
-void importItems(CollectionRun& run, const Json* items, const std::optional<std::string>& parentId,
-                 const std::string& parentLocation) {
-  if (items == nullptr || !items->is_array()) return;
-  std::int64_t position = 0;
-  for (const auto& element : *items) {
-    run.ctx.checkStop();
-    if (isItemPlaceholder(element)) {
-      // Built here and let go as soon as the item and its subtree are stored.
-      Json loaded = loadItem(run.ctx.documentText(), element);
-      importItem(run, loaded, position++, parentId, parentLocation);
-    } else {
-      importItem(run, element, position++, parentId, parentLocation);
-    }
-  }
 }
 
 std::string postmanSchemaLabel(const Json* info) {
@@ -93,43 +27,120 @@ std::string postmanSchemaLabel(const Json* info) {
 
 }  // namespace
 
-void importCollection(ImportContext& ctx, const Json& collection, std::string_view schemaLabel) {
-  const Json* info = member(collection, "info");
-  std::string name = trimmedName(member(info, "name")).value_or(ctx.text(msg::kUntitledCollection));
-  std::optional<std::string> postmanId = trimmedName(member(info, "_postman_id"));
-  const std::string& location = name;
+CollectionBuilder::CollectionBuilder(ImportContext& ctx, const Json& head) : ctx_(ctx) {
+  const Json* info = member(head, "info");
+  location_ = trimmedName(member(info, "name")).value_or(ctx.text(msg::kUntitledCollection));
+  planned_.id = newUuid();
+  NewCollection& collection = planned_.collection;
+  collection.name = location_;
+  collection.postmanId = trimmedName(member(info, "_postman_id"));
+  collection.data.description = descriptionText(member(info, "description"));
+  collection.data.auth = mapAuth(ctx, member(head, "auth"), AuthLevel::Collection, location_);
+  collection.data.scripts = mapScripts(ctx, member(head, "event"), location_);
+}
 
-  CollectionData data;
-  data.description = descriptionText(member(info, "description"));
-  data.auth = mapAuth(ctx, member(collection, "auth"), AuthLevel::Collection, location);
-  data.variables = mapCollectionVariables(member(collection, "variable"));
-  data.scripts = mapScripts(ctx, member(collection, "event"), location);
-  std::size_t variableCount = data.variables.size();
+std::optional<CollectionBuilder::Added> CollectionBuilder::add(
+    const Json& element, const std::optional<std::string>& parentId, std::int64_t position,
+    const std::string& parentLocation) {
+  ctx_.checkStop();
+  return addElement(element, position, parentId, parentLocation);
+}
 
-  PlannedCollection planned;
-  planned.id = newUuid();
-  planned.collection =
-      NewCollection{name, std::move(data), postmanId, dumpObjectWithout(collection, "item")};
-  CollectionRun run{ctx, planned, {}};
-
-  importItems(run, member(collection, "item"), std::nullopt, location);
-
-  if (run.fileReferences > 0) {
-    ctx.addWarning(location,
-                   ctx.text(msg::kFileReferences, "n", std::to_string(run.fileReferences)));
+std::optional<CollectionBuilder::Added> CollectionBuilder::addElement(
+    const Json& element, std::int64_t position, const std::optional<std::string>& parentId,
+    const std::string& parentLocation) {
+  if (!element.is_object()) {
+    ctx_.addWarning(parentLocation, ctx_.text(msg::kNotAnObject));
+    return std::nullopt;
   }
+  const Json* children = member(element, "item");
+  bool isFolder = children != nullptr && children->is_array();
+  std::string name =
+      trimmedName(member(element, "name"))
+          .value_or(ctx_.text(isFolder ? msg::kUntitledFolder : msg::kUntitledRequest));
+  std::string location = childLocation(parentLocation, name);
+
+  if (isFolder) {
+    FolderData folder;
+    folder.description = descriptionText(member(element, "description"));
+    folder.auth = mapAuth(ctx_, member(element, "auth"), AuthLevel::Folder, location);
+    folder.scripts = mapScripts(ctx_, member(element, "event"), location);
+    std::string id = ids_.next();
+    std::size_t index = planned_.items.size();
+    planned_.items.push_back(
+        {id, PreparedItem::of(NewItem{planned_.id, parentId, name, std::move(folder),
+                                      dumpObjectWithout(element, "item"), position})});
+    ++folders_;
+    addItems(children, id, location);
+    return Added{index, std::move(id), std::move(location)};
+  }
+  if (member(element, "request") == nullptr) {
+    ctx_.addWarning(location, ctx_.text(msg::kNeitherFolderNorRequest));
+    return std::nullopt;
+  }
+  RequestData request = mapRequest(ctx_, element, location, fileReferences_);
+  std::string id = ids_.next();
+  std::size_t index = planned_.items.size();
+  planned_.items.push_back(
+      {id, PreparedItem::of(NewItem{planned_.id, parentId, name, std::move(request),
+                                    dumpJson(element), position})});
+  ++requests_;
+  return Added{index, std::move(id), std::move(location)};
+}
+
+void CollectionBuilder::addItems(const Json* items, const std::optional<std::string>& parentId,
+                                 const std::string& parentLocation) {
+  if (items == nullptr || !items->is_array()) return;
+  std::int64_t position = 0;
+  for (const auto& element : *items) {
+    ctx_.checkStop();
+    if (isItemPlaceholder(element)) {
+      // Built here and let go as soon as the item and its subtree are stored.
+      Json loaded = loadItem(ctx_.documentText(), element);
+      addElement(loaded, position++, parentId, parentLocation);
+    } else {
+      addElement(element, position++, parentId, parentLocation);
+    }
+  }
+}
+
+void CollectionBuilder::place(std::size_t index, std::int64_t position) {
+  planned_.items[index].item.sort = position;
+}
+
+void CollectionBuilder::reorder(const std::vector<std::size_t>& order) {
+  std::deque<PlannedItem> items;
+  for (std::size_t index : order) items.push_back(std::move(planned_.items[index]));
+  planned_.items = std::move(items);
+}
+
+void CollectionBuilder::finish(const Json& collection, std::string_view schemaLabel) {
+  if (fileReferences_ > 0) {
+    ctx_.addWarning(location_,
+                    ctx_.text(msg::kFileReferences, "n", std::to_string(fileReferences_)));
+  }
+  CollectionData& data = planned_.collection.data;
+  data.variables = mapCollectionVariables(member(collection, "variable"));
+  planned_.collection.postmanRaw = dumpObjectWithout(collection, "item");
 
   Json entry = Json::object();
-  entry["id"] = planned.id;
-  entry["name"] = name;
-  entry["schema"] = schemaLabel.empty() ? postmanSchemaLabel(info) : std::string(schemaLabel);
-  entry["folders"] = run.folders;
-  entry["requests"] = run.requests;
-  entry["variables"] = variableCount;
-  entry["source"] = ctx.sourceName();
+  entry["id"] = planned_.id;
+  entry["name"] = location_;
+  entry["schema"] = schemaLabel.empty() ? postmanSchemaLabel(member(collection, "info"))
+                                        : std::string(schemaLabel);
+  entry["folders"] = folders_;
+  entry["requests"] = requests_;
+  entry["variables"] = data.variables.size();
+  entry["source"] = ctx_.sourceName();
   entry["duplicate"] = false;
-  planned.entry = std::move(entry);
-  ctx.plan(std::move(planned));
+  planned_.entry = std::move(entry);
+  ctx_.plan(std::move(planned_));
+}
+
+void importCollection(ImportContext& ctx, const Json& collection, std::string_view schemaLabel) {
+  CollectionBuilder builder(ctx, collection);
+  builder.addItems(member(collection, "item"), std::nullopt, builder.location());
+  builder.finish(collection, schemaLabel);
 }
 
 }  // namespace qd::postman

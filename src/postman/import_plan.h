@@ -1,5 +1,6 @@
 #pragma once
 
+#include <deque>
 #include <optional>
 #include <string>
 #include <variant>
@@ -18,15 +19,17 @@ namespace qd::postman {
 // rows wait for the lock. A new kind of source plugs in by producing these writes.
 
 struct PlannedItem {
-  std::string id;  // chosen while planning, so children can name their parent
-  NewItem item;    // its collectionId is the planned collection's id
+  std::string id;     // chosen while planning, so children can name their parent
+  PreparedItem item;  // its collectionId is the planned collection's id
 };
 
 // One collection with all its folders and requests, parents before their children.
 struct PlannedCollection {
   std::string id;
   NewCollection collection;
-  std::vector<PlannedItem> items;
+  // Not a vector: growing one of thousands would hold the old and the new array at once, and
+  // applying lets each row go as soon as it is inserted.
+  std::deque<PlannedItem> items;
   // The report entry; whether it is a duplicate is settled against the stored ids when applied.
   Json entry;
 };

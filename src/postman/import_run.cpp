@@ -92,7 +92,13 @@ void applyCollection(ImportContext& ctx, ItemInserter& items, KnownPostmanIds& k
   const auto& postmanId = planned.collection.postmanId;
   planned.entry["duplicate"] = postmanId.has_value() && known.mark(*postmanId);
   insertCollection(db, planned.collection, planned.id);
-  for (const auto& item : planned.items) items.insert(item.item, item.id);
+  // Each row is let go once it is in the database, so the pages SQLite fills take the place of
+  // the rows instead of coming on top of them.
+  while (!planned.items.empty()) {
+    const PlannedItem& item = planned.items.front();
+    items.insert(item.item, item.id);
+    planned.items.pop_front();
+  }
   ctx.addCollection(std::move(planned.entry));
 }
 

@@ -93,7 +93,7 @@ void importFile(ImportContext& ctx, const std::string& path, const std::string& 
     bytes.append(buffer, static_cast<std::size_t>(n));
   }
   ctx.countInput(bytes.size());
-  importBytes(ctx, source, bytes, insideFolder, 0);
+  importBytes(ctx, source, bytes, insideFolder, 0, &bytes);
 }
 
 void walkFolder(ImportContext& ctx, const std::string& folder, const std::string& base,
@@ -196,9 +196,20 @@ void importArchive(ImportContext& ctx, const std::string& source, std::string_vi
     entries.push_back({std::move(entrySource), std::move(std::get<0>(data))});
   }
   for (auto& entry : entries) {
-    importBytes(ctx, entry.source, entry.bytes, true, zipLevel + 1);
+    importBytes(ctx, entry.source, entry.bytes, true, zipLevel + 1, &entry.bytes);
     // Entries are large; let each go as soon as it has been imported.
     std::string().swap(entry.bytes);
+  }
+}
+
+bool convertedWhole(const Json& value) {
+  switch (classify(value).kind) {
+    case DocumentKind::OpenApi:
+    case DocumentKind::OpenApiOtherVersion:
+    case DocumentKind::HarCapture:
+      return true;
+    default:
+      return false;
   }
 }
 
@@ -258,8 +269,10 @@ void dispatch(ImportContext& ctx, const std::string& source, const Json& value) 
 // YAML is read only for API descriptions, with the nesting limit of JSON; a YAML file in a folder
 // that turns out to be something else is passed over like any other file that is not JSON.
 void importYaml(ImportContext& ctx, const std::string& source, std::string_view text,
-                bool insideFolder) {
+                bool insideFolder, std::string* owner) {
   auto read = readYaml(text, YamlLimits{kMaxDocumentDepth});
+  // The description is converted from its tree alone.
+  if (owner != nullptr) std::string().swap(*owner);
   if (const auto* error = std::get_if<std::string>(&read)) {
     // Its top-level key already says it is meant as a description, wherever it lies.
     ctx.countDocument();
@@ -288,7 +301,7 @@ void importPath(ImportContext& ctx, const std::string& path) {
 }
 
 void importBytes(ImportContext& ctx, const std::string& source, std::string_view bytes,
-                 bool insideFolder, int zipLevel) {
+                 bool insideFolder, int zipLevel, std::string* owner) {
   ctx.checkStop();
   if (looksLikeZip(bytes)) {
     if (zipLevel >= 2) {
@@ -303,7 +316,7 @@ void importBytes(ImportContext& ctx, const std::string& source, std::string_view
   auto first = text.find_first_not_of(" \t\n\r");
   if (first != std::string_view::npos && text[first] != '{' && text[first] != '[' &&
       looksLikeYamlDescription(text)) {
-    importYaml(ctx, source, text, insideFolder);
+    importYaml(ctx, source, text, insideFolder, owner);
     return;
   }
   if (first == std::string_view::npos || (text[first] != '{' && text[first] != '[')) {
@@ -329,6 +342,12 @@ void importBytes(ImportContext& ctx, const std::string& source, std::string_view
       ctx.addSkipped(source, ctx.text(msg::kBrokenJson, "e", reason));
       return;
     }
+  }
+  if (owner != nullptr && convertedWhole(value)) {
+    // Descriptions and captures are converted from their tree alone; a large one's text would
+    // otherwise be held beside the tree and everything planned from it.
+    std::string().swap(*owner);
+    text = {};
   }
   ctx.setDocumentText(text);
   dispatch(ctx, source, value);

@@ -16,7 +16,8 @@ inline constexpr std::uint64_t kMaxArchiveUnpacked = 512ull * 1024 * 1024;
 void importPath(ImportContext& ctx, const std::string& path);
 // Bytes from a file, an archive entry or pasted text. insideFolder marks inputs the user did not
 // pick one by one: those that are plainly not JSON are passed over without a report line.
+// owner, when given, holds bytes and may be emptied once the document no longer needs its text.
 void importBytes(ImportContext& ctx, const std::string& source, std::string_view bytes,
-                 bool insideFolder, int zipLevel);
+                 bool insideFolder, int zipLevel, std::string* owner = nullptr);
 
 }  // namespace qd::postman
