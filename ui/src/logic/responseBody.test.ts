@@ -180,7 +180,7 @@ describe('decoding a body', () => {
     // Each slice takes twice the time aimed at: slices halve, down to the smallest.
     ['slow slices shrink', 20, [128, 64, 32, 16, 16, 16]],
     // Quick slices grow, never more than twofold a step.
-    ['quick slices grow', 1, [128, 256, 512]],
+    ['quick slices grow, up to the largest', 1, [128, 256, 256, 256]],
   ])('sizes slices by the time they take: %s', async (_name, msPerSlice, expectedKiB) => {
     // Lines of 16 bytes: every slice ends on a line break, so each adds exactly its bytes.
     const bytes = utf8(`${'x'.repeat(15)}\n`.repeat(65536));

@@ -23,7 +23,7 @@ export const SLICED_DECODE_BYTES = 2 * 1024 * 1024;
 /** The first slice is small; later ones are sized by how long the one before took. */
 const FIRST_SLICE_BYTES = 128 * 1024;
 const MIN_SLICE_BYTES = 16 * 1024;
-const MAX_SLICE_BYTES = 1024 * 1024;
+const MAX_SLICE_BYTES = 256 * 1024;
 /**
  * Milliseconds of decoding each slice aims at. Well under a frame: a garbage collection that
  * lands in the same task must still leave it short.
