@@ -125,6 +125,17 @@ async function firstRun(http, files) {
       { what: 'the saved URL' },
     ).catch(() => false);
     check('the changed URL is saved', saved);
+    // The tab's own stored value follows the save a moment later; the app is stopped only once it
+    // holds the saved request, or the next run would rightly show the tab as changed.
+    const tabId = await js(driver, `return window.__qd.stores.tabs.getState().activeId;`);
+    await waitFor(
+      async () => {
+        const text = (await invoke(driver, 'kv_get', { key: `tab:${tabId}` })).ok;
+        const value = text ? JSON.parse(text) : null;
+        return value?.draft?.url?.endsWith('&page=2') && !('saved' in value);
+      },
+      { what: 'the saved tab stored' },
+    );
     const envId = ws.environments.find((e) => e.name === 'Local')?.id;
     await waitFor(
       async () =>
