@@ -8,6 +8,7 @@
 // The pages are built from the current sources and served from 127.0.0.1.
 import { launchBrowser } from '../tests/e2e/browser.mjs';
 import { buildWidgetsPage, serveDir } from '../tests/e2e/widgetsPage.mjs';
+import { mainThreadTasks } from './page.mjs';
 
 const ROUNDS = Number(process.argv[2] ?? 3);
 const TEXT = 'abcdefghij'.repeat(10);
@@ -61,14 +62,11 @@ async function measure(browser, url, mode) {
       TEXT.slice(-20),
     );
     if (!typed) throw new Error(`${mode}: the typed text is not in the editor`);
-    return { info, latencies, ...mainThreadTasks(trace) };
+    return { info, latencies, ...typingTasks(trace) };
   } finally {
     await page.close();
   }
 }
-
-// A task of the scheduler; older Chromium names it RunTask.
-const TASK_NAMES = new Set(['ThreadControllerImpl::RunTask', 'RunTask']);
 
 /**
  * Durations in ms of the renderer main thread's tasks while typing (`tasks`; `laterTasks` from
@@ -77,26 +75,13 @@ const TASK_NAMES = new Set(['ThreadControllerImpl::RunTask', 'RunTask']);
  * `cpu`): on a loaded machine the wall-clock figures take in whatever else runs, the thread's own
  * time much less so. A task of one name inside a task of the other is counted once.
  */
-function mainThreadTasks(trace) {
+function typingTasks(trace) {
   const events = trace.traceEvents ?? trace;
-  const main = new Set();
-  for (const e of events) {
-    if (e.ph === 'M' && e.name === 'thread_name' && e.args?.name === 'CrRendererMain') {
-      main.add(`${e.pid}:${e.tid}`);
-    }
-  }
   const stamp = (message) =>
     events.find((e) => e.name === 'TimeStamp' && e.args?.data?.message === message)?.ts;
   const split = stamp('typing-end') ?? Infinity;
   const second = stamp('second-key') ?? -Infinity;
-  const tasks = [];
-  for (const e of events
-    .filter((e) => e.ph === 'X' && TASK_NAMES.has(e.name) && main.has(`${e.pid}:${e.tid}`))
-    .sort((a, b) => a.ts - b.ts || b.dur - a.dur)) {
-    const outer = tasks[tasks.length - 1];
-    if (outer && e.ts + e.dur <= outer.ts + outer.dur) continue;
-    tasks.push(e);
-  }
+  const tasks = mainThreadTasks(events);
   const typing = tasks.filter((e) => e.ts < split);
   return {
     tasks: typing.map((e) => e.dur / 1000),

@@ -99,21 +99,7 @@ export async function recordMainThreadCpu(browser, page) {
   return {
     async take() {
       const trace = JSON.parse((await browser.stopTracing()).toString('utf8'));
-      const events = trace.traceEvents ?? trace;
-      const main = new Set();
-      for (const e of events) {
-        if (e.ph === 'M' && e.name === 'thread_name' && e.args?.name === 'CrRendererMain')
-          main.add(`${e.pid}:${e.tid}`);
-      }
-      const tasks = [];
-      for (const e of events
-        .filter((e) => e.ph === 'X' && TASK_NAMES.has(e.name) && main.has(`${e.pid}:${e.tid}`))
-        .sort((a, b) => a.ts - b.ts || b.dur - a.dur)) {
-        const outer = tasks[tasks.length - 1];
-        if (outer && e.ts + e.dur <= outer.ts + outer.dur) continue;
-        tasks.push(e);
-      }
-      const cpu = tasks.map((e) => (e.tdur ?? e.dur) / 1000);
+      const cpu = mainThreadTasks(trace.traceEvents ?? trace).map((e) => (e.tdur ?? e.dur) / 1000);
       return {
         count: cpu.filter((ms) => ms >= 50).length,
         longest: cpu.reduce((a, b) => Math.max(a, b), 0),
@@ -121,6 +107,32 @@ export async function recordMainThreadCpu(browser, page) {
       };
     },
   };
+}
+
+/**
+ * The scheduler's tasks among a trace's `events` that `keep` admits, in time order. A task of
+ * one name inside a task of the other is counted once.
+ */
+export function topLevelTasks(events, keep) {
+  const tasks = [];
+  for (const e of events
+    .filter((e) => e.ph === 'X' && TASK_NAMES.has(e.name) && keep(e))
+    .sort((a, b) => a.ts - b.ts || b.dur - a.dur)) {
+    const outer = tasks[tasks.length - 1];
+    if (outer && e.ts + e.dur <= outer.ts + outer.dur) continue;
+    tasks.push(e);
+  }
+  return tasks;
+}
+
+/** `topLevelTasks` of the renderer's main threads. */
+export function mainThreadTasks(events) {
+  const main = new Set();
+  for (const e of events) {
+    if (e.ph === 'M' && e.name === 'thread_name' && e.args?.name === 'CrRendererMain')
+      main.add(`${e.pid}:${e.tid}`);
+  }
+  return topLevelTasks(events, (e) => main.has(`${e.pid}:${e.tid}`));
 }
 
 /**
@@ -196,21 +208,9 @@ export function traceTasks(buffer, from, to) {
   };
   const start = mark(from);
   const end = mark(to);
-  const tasks = [];
-  for (const e of events
-    .filter(
-      (e) =>
-        e.ph === 'X' &&
-        TASK_NAMES.has(e.name) &&
-        e.pid === start.pid &&
-        e.tid === start.tid &&
-        e.ts + e.dur >= start.ts &&
-        e.ts <= end.ts,
-    )
-    .sort((a, b) => a.ts - b.ts || b.dur - a.dur)) {
-    const outer = tasks[tasks.length - 1];
-    if (outer && e.ts + e.dur <= outer.ts + outer.dur) continue;
-    tasks.push(e);
-  }
+  const tasks = topLevelTasks(
+    events,
+    (e) => e.pid === start.pid && e.tid === start.tid && e.ts + e.dur >= start.ts && e.ts <= end.ts,
+  );
   return tasks.map((e) => ({ wall: e.dur / 1000, cpu: (e.tdur ?? e.dur) / 1000 }));
 }
