@@ -1,5 +1,6 @@
 import { describe, expect, it } from 'vitest';
-import { inTurns, jsonParts, jsonStringParts, jsonTextInTurns, nextTask } from './jsonParts';
+import { inTurns, jsonParts, jsonStringParts, jsonTextInTurns } from './jsonParts';
+import { nextTask } from './nextTask';
 
 const emoji = '\u{1F600}';
 const big = (n: number) => 'ab"c\\d\n\té✓'.repeat(n);

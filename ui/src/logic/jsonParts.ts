@@ -3,6 +3,8 @@
  * can be written out between other work instead of in one call that holds the page.
  */
 
+import { nextTask } from './nextTask';
+
 /** About how many characters of text one piece covers. */
 export const JSON_PIECE_CHARS = 32 * 1024;
 
@@ -117,18 +119,6 @@ export function* jsonParts(
 }
 
 const now = (): number => (typeof performance !== 'undefined' ? performance.now() : Date.now());
-
-/** Gives the page a turn: a posted message runs after pending input and paint, unthrottled. */
-export function nextTask(): Promise<void> {
-  return new Promise((resolve) => {
-    const channel = new MessageChannel();
-    channel.port1.onmessage = () => {
-      channel.port1.close();
-      resolve();
-    };
-    channel.port2.postMessage(null);
-  });
-}
 
 /** How long one turn of piecewise work may hold the page before giving it back. */
 export const SLICE_BUDGET_MS = 8;

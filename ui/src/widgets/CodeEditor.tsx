@@ -37,7 +37,7 @@ import { completion } from './editor/completion';
 import { appendValue, ChangeReporter, replaceValue, useVariables } from './editor/sync';
 import { keepEditorState, takeEditorState } from './editor/keptStates';
 import { useDefineVariable } from './defineVariable';
-import { nextTask } from '../logic/jsonParts';
+import { nextTask } from '../logic/nextTask';
 import './widgets.css';
 
 export interface CodeEditorProps {

@@ -14,6 +14,7 @@ import {
   type LoadedBody,
 } from '../../logic/responseBody';
 import { errorText } from '../../logic/format';
+import { nextTask } from '../../logic/nextTask';
 import type { ResponseMeta } from '../../logic/types';
 import { bodyCache } from './bodyCache';
 
@@ -28,15 +29,6 @@ function toBytes(result: ArrayBuffer | Uint8Array): Uint8Array {
 
 /** How often a body still being decoded gets its new lines on screen. */
 const SHOW_EVERY_MS = 200;
-
-/** Gives the page a turn: a posted message runs after pending input and paint, unthrottled. */
-function pause(): Promise<void> {
-  return new Promise((resolve) => {
-    const channel = new MessageChannel();
-    channel.port1.onmessage = () => resolve();
-    channel.port2.postMessage(null);
-  });
-}
 
 /**
  * Hands the lines of a large body decoded so far to `show` now and then: the lines added show
@@ -53,7 +45,7 @@ function showingNowAndThen(
       shownAt = now;
       show({ kind: 'text', ...soFar, growing: true });
     }
-    return pause();
+    return nextTask();
   };
 }
 
@@ -98,7 +90,7 @@ function readsWhileArriving(meta: ResponseMeta): boolean {
  */
 async function* eachInATaskOfItsOwn(chunks: AsyncIterable<Uint8Array>) {
   for await (const chunk of chunks) {
-    await pause();
+    await nextTask();
     yield chunk;
   }
 }
