@@ -441,7 +441,13 @@ test('sidebar: screenshots of the tree, a row menu, a drag and the palette', asy
   await page.getByRole('button', { name: /Search requests/ }).click();
   await page.getByRole('combobox', { name: 'Search' }).fill('prod');
   await page.locator('.palette-row').first().waitFor();
-  await shoot(page, 'sidebar-palette');
+  // A change of look draws the palette afresh and empty: each look types the query again.
+  await shoot(page, 'sidebar-palette', {
+    prepare: async (p) => {
+      await p.getByRole('combobox').fill('prod');
+      await p.locator('.palette-row', { hasText: 'List products' }).waitFor();
+    },
+  });
   await page.keyboard.press('Escape');
 
   // A drag lives in the tree's own state, which a change of language rebuilds: each look gets
