@@ -27,3 +27,18 @@ export async function sendFromNewTab(page, url, method) {
     { timeout: 60_000 },
   );
 }
+
+/**
+ * Closes `page`, restarts the server on the same data directory and opens the app again; answers
+ * the new page once its tabs are restored.
+ */
+export async function reopenAfterRestart(t, page) {
+  await page.close();
+  await t.restart();
+  const again = await t.newPage();
+  await t.openApp(again);
+  await again.waitForFunction(() => window.__qd?.stores.tabs.getState().restored, null, {
+    timeout: 30_000,
+  });
+  return again;
+}

@@ -3,7 +3,7 @@
 import { check, checkEqual, test, waitUntil } from './harness.mjs';
 import { sizedBody, startHttpServer } from './httpServer.mjs';
 import { shoot } from './shoot.mjs';
-import { sendFromNewTab } from './pageActions.mjs';
+import { sendFromNewTab, reopenAfterRestart } from './pageActions.mjs';
 
 const MiB = 1024 * 1024;
 
@@ -238,13 +238,7 @@ test('response: after a restart a tab shows its last response from history; a la
         stored.tabs.length === 2 && stored.tabs.every((x) => typeof x.lastHistoryId === 'number')
       );
     }, 'both history ids stored');
-    await page.close();
-    await t.restart();
-    const again = await t.newPage();
-    await t.openApp(again);
-    await again.waitForFunction(() => window.__qd?.stores.tabs.getState().restored, null, {
-      timeout: 30_000,
-    });
+    const again = await reopenAfterRestart(t, page);
     // The active tab is the large one: history kept its response but not its body.
     await again.locator('.history-badge', { hasText: 'history' }).waitFor();
     await again

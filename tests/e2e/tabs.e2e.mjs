@@ -2,6 +2,7 @@
 // deletions and restarts. Requests go only to a recorder server on 127.0.0.1 started here.
 import { check, checkEqual, test } from './harness.mjs';
 import { startRecorder } from './recorder.mjs';
+import { reopenAfterRestart } from './pageActions.mjs';
 
 // ---------------------------------------------------------------- page helpers
 
@@ -510,13 +511,7 @@ test('tabs: after a restart the same tabs, drafts and active tab are back', asyn
         JSON.stringify(stored.tabs.map((x) => [x.id, x.draft?.url])) === shown,
       'the tabs stored',
     );
-    await page.close();
-    await t.restart();
-    const again = await t.newPage();
-    await t.openApp(again);
-    await again.waitForFunction(() => window.__qd?.stores.tabs.getState().restored, null, {
-      timeout: 30_000,
-    });
+    const again = await reopenAfterRestart(t, page);
     const after = await state(again);
     checkEqual(
       after.tabs.map((x) => [x.id, x.name, x.itemId, x.url]),
@@ -588,13 +583,7 @@ test('tabs: a large body comes up in its editor, and an edit of it survives a ta
     (stored) => stored.tabs.some((x) => x.id === bigId && x.draft?.body?.raw === `XY${raw}`),
     'the edited body stored',
   );
-  await page.close();
-  await t.restart();
-  const again = await t.newPage();
-  await t.openApp(again);
-  await again.waitForFunction(() => window.__qd?.stores.tabs.getState().restored, null, {
-    timeout: 30_000,
-  });
+  const again = await reopenAfterRestart(t, page);
   const back = await again.evaluate(
     (id) => window.__qd.stores.tabs.getState().tabs.find((x) => x.id === id)?.draft.body.raw,
     bigId,
