@@ -2,7 +2,7 @@
 # Tests of the desktop window. They need a display, so each part runs under its own xvfb-run:
 # the GTK-level GoogleTest binary, then the end-to-end runs through WebKitWebDriver (the window,
 # then the page's keys against the native menu, then the import, the whole user journey and a
-# large response).
+# large response, and closing right after an edit).
 # Usage: bash tests/gtk/run.sh <build dir>     Ends non-zero on any failure.
 set -uo pipefail
 cd "$(dirname "$0")/../.."
@@ -47,7 +47,8 @@ passed=$((passed + ${ok:-0}))
 failed=$((failed + ${bad:-0}))
 if [ "$keys_status" -ne 0 ] && [ "${bad:-0}" -eq 0 ]; then failed=$((failed + 1)); fi
 
-for journey in tests/gtk/import.e2e.mjs tests/gtk/journey.e2e.mjs tests/gtk/response.e2e.mjs; do
+for journey in tests/gtk/import.e2e.mjs tests/gtk/journey.e2e.mjs tests/gtk/response.e2e.mjs \
+  tests/gtk/close.e2e.mjs; do
   timeout 600 xvfb-run -a node "$journey" "$build/quenderby" 2>&1 | tee "$log"
   e2e_status=${PIPESTATUS[0]}
   ok=$(sed -n 's/^desktop e2e: \([0-9]*\) passed, \([0-9]*\) failed$/\1/p' "$log" | tail -1)

@@ -51,6 +51,12 @@ const char* const kDesktopBridgeScript = R"js((function () {
     setWindowTheme: function (theme) {
       return post('__set_window_theme', { theme: theme === undefined ? null : theme });
     },
+    watchClose: function (watch) {
+      return post('__watch_close', { watch: !!watch });
+    },
+    closeWindow: function () {
+      return post('__close_window', {});
+    },
   };
   Object.defineProperty(window, '__QUENDERBY__', { value: bridge, writable: false });
 })();

@@ -15,11 +15,11 @@ namespace {
 constexpr const char* kTestingFlag = "--testing";
 constexpr const char* kReportFirstPaintFlag = "--report-first-paint";
 
-// SIGTERM and SIGINT close the window the ordinary way: the run loop ends and the window's
-// destructor stops the back end and closes the database. GLib catches them with a handler of its
-// own, whichever thread receives them, and hands them to the main loop.
-gboolean onTerminationSignal(gpointer) {
-  if (gtk_main_level() > 0) gtk_main_quit();
+// SIGTERM and SIGINT close the window the ordinary way: the page writes what it holds, the run
+// loop ends and the window's destructor stops the back end and closes the database. GLib catches
+// them with a handler of its own, whichever thread receives them, and hands them to the main loop.
+gboolean onTerminationSignal(gpointer window) {
+  static_cast<DesktopWindow*>(window)->requestClose();
   return G_SOURCE_CONTINUE;
 }
 
@@ -50,8 +50,8 @@ int runDesktop(int argc, char** argv) {
   if (!gtk_init_check(&gtkArgc, &gtkArgv)) throw AppError::message("cannot open the display");
 
   DesktopWindow window(options);
-  guint onTerm = g_unix_signal_add(SIGTERM, onTerminationSignal, nullptr);
-  guint onInt = g_unix_signal_add(SIGINT, onTerminationSignal, nullptr);
+  guint onTerm = g_unix_signal_add(SIGTERM, onTerminationSignal, &window);
+  guint onInt = g_unix_signal_add(SIGINT, onTerminationSignal, &window);
   window.start();
   gtk_main();
   g_source_remove(onTerm);

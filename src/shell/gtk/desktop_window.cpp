@@ -18,6 +18,9 @@ namespace qd {
 namespace {
 
 constexpr const char* kStartUri = "qd://localhost/";
+// How long a close waits for the page to write its tabs and settings. A write takes
+// milliseconds; the limit is for a page that is stuck.
+constexpr guint kCloseWaitMs = 3000;
 
 bool isWebLink(const char* uri) {
   return uri != nullptr && (g_ascii_strncasecmp(uri, "http://", 7) == 0 ||
@@ -101,6 +104,7 @@ DesktopWindow::~DesktopWindow() {
     std::_Exit(1);
   }
   drop_.reset();
+  closing_.reset();
   events_.reset();
   stateKeeper_.reset();
   if (!closed_) gtk_widget_destroy(GTK_WIDGET(window_));
@@ -178,7 +182,16 @@ void DesktopWindow::createWebView() {
         payload["paths"] = paths;
         events_->deliver("file-drop", payload);
       });
+  closing_ = std::make_unique<CloseHandshake>(window_, view_, *events_, kCloseWaitMs);
   webkit_web_view_load_uri(view_, kStartUri);
+}
+
+void DesktopWindow::requestClose() {
+  if (closed_ || !closing_) {
+    if (gtk_main_level() > 0) gtk_main_quit();
+    return;
+  }
+  closing_->requestClose();
 }
 
 // The page binds the menu's keys itself and knows when they apply (not while one of its dialogs
@@ -279,6 +292,16 @@ std::map<std::string, PlatformCall> DesktopWindow::platformCalls() {
     auto options = fileDialogOptionsFromJson(args);
     runFileDialog(createSaveDialog(window_, options), true,
                   [answer](Json path) { answer(jsonReply(std::move(path))); });
+  };
+  calls["__watch_close"] = [this](const Json& args, std::function<void(Reply)> answer) {
+    auto watch = args.is_object() ? args.find("watch") : args.end();
+    if (closing_)
+      closing_->setWatched(watch != args.end() && watch->is_boolean() && watch->get<bool>());
+    answer(jsonReply(nullptr));
+  };
+  calls["__close_window"] = [this](const Json&, std::function<void(Reply)> answer) {
+    answer(jsonReply(nullptr));
+    if (closing_) closing_->pageDone();
   };
   calls["__set_window_theme"] = [](const Json& args, std::function<void(Reply)> answer) {
     auto theme = args.is_object() ? args.find("theme") : args.end();

@@ -9,6 +9,7 @@
 
 #include "commands/app_state.h"
 #include "commands/router.h"
+#include "shell/gtk/close_handshake.h"
 #include "shell/gtk/file_drop.h"
 #include "shell/gtk/native_menu.h"
 #include "shell/gtk/page_events.h"
@@ -35,6 +36,8 @@ class DesktopWindow {
 
   // Start-up (throws on failure), then the page is loaded and the window shown.
   void start();
+  // A close from outside the window (a termination signal): the page may still write first.
+  void requestClose();
 
  private:
   void createWebView();
@@ -65,6 +68,7 @@ class DesktopWindow {
   WebKitWebView* view_ = nullptr;
   std::unique_ptr<PageEvents> events_;
   std::unique_ptr<FileDropRelay> drop_;
+  std::unique_ptr<CloseHandshake> closing_;
   bool closed_ = false;
 };
 

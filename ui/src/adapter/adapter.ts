@@ -119,6 +119,11 @@ export interface Adapter {
   onUpdateStatus(cb: (status: UpdateStatus) => void): Unsubscribe;
   onMenu(cb: (id: string) => void): Unsubscribe;
   onFileDrop(cb: (event: FileDropEvent) => void): Unsubscribe;
+  /**
+   * Runs `prepare` when the window is about to close; the window closes once it settles (or
+   * after the shell's time limit). Where closing asks nobody (a browser tab), it never runs.
+   */
+  onCloseRequest(prepare: () => Promise<void> | void): Unsubscribe;
   pickPaths(opts: PickPathsOptions): Promise<string[] | null>;
   pickSavePath(opts: PickSavePathOptions): Promise<string | null>;
   setWindowTheme(theme: WindowTheme): Promise<void>;

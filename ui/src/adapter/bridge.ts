@@ -26,6 +26,13 @@ export interface Bridge {
   pickPaths(opts: PickPathsOptions): Promise<string[] | string | null>;
   pickSavePath(opts: PickSavePathOptions): Promise<string | null>;
   setWindowTheme(theme: WindowTheme): Promise<void> | void;
+  /**
+   * Asks the window to hold a close back and send "close-requested" first (or no longer). Only
+   * the desktop window has it: a browser tab closes without asking.
+   */
+  watchClose?(watch: boolean): Promise<void> | void;
+  /** After "close-requested": the page has written what it holds and the window may go. */
+  closeWindow?(): Promise<void> | void;
   _emit(name: string, payload: unknown): void;
 }
 
@@ -43,3 +50,4 @@ export function findBridge(): Bridge | undefined {
 export const EVENT_MENU = 'menu';
 export const EVENT_UPDATE_STATUS = 'update-status';
 export const EVENT_FILE_DROP = 'file-drop';
+export const EVENT_CLOSE_REQUESTED = 'close-requested';

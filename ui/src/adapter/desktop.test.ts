@@ -265,6 +265,52 @@ describe('desktop adapter', () => {
     ]);
   });
 
+  it('lets the window close only once the page has written what it holds', async () => {
+    const { bridge } = fakeBridge();
+    const log: string[] = [];
+    bridge.watchClose = (on) => void log.push(`watch ${on}`);
+    bridge.closeWindow = () => void log.push('close');
+    const a = createDesktopAdapter(bridge);
+    const settle = () => new Promise((r) => setTimeout(r, 0));
+
+    let finishWrite = () => {};
+    const stop = a.onCloseRequest(async () => {
+      log.push('write');
+      await new Promise<void>((r) => (finishWrite = r));
+      log.push('written');
+    });
+    bridge._emit('close-requested', null);
+    await settle();
+    expect(log).toEqual(['watch true', 'write']);
+    finishWrite();
+    await settle();
+    expect(log).toEqual(['watch true', 'write', 'written', 'close']);
+
+    stop();
+    bridge._emit('close-requested', null);
+    await settle();
+    expect(log.slice(4)).toEqual(['watch false']);
+
+    // A write that fails still lets the window go.
+    log.length = 0;
+    a.onCloseRequest(() => Promise.reject(new Error('disk full')));
+    bridge._emit('close-requested', null);
+    await settle();
+    expect(log).toEqual(['watch true', 'close']);
+  });
+
+  it('never asks to hold a close where the bridge cannot (a browser tab)', async () => {
+    const { bridge, calls } = fakeBridge();
+    let ran = false;
+    createDesktopAdapter({ ...bridge, platform: 'serve' }).onCloseRequest(() => {
+      ran = true;
+    });
+    bridge._emit('close-requested', null);
+    await new Promise((r) => setTimeout(r, 0));
+    expect(ran).toBe(false);
+    expect(calls).toEqual([]);
+  });
+
   it('hands byte answers over as bytes', async () => {
     const { bridge } = fakeBridge();
     const bytes = new Uint8Array([0x89, 0x50, 0x4e, 0x47]);

@@ -1,5 +1,11 @@
 import type { Adapter } from './adapter';
-import { EVENT_FILE_DROP, EVENT_MENU, EVENT_UPDATE_STATUS, type Bridge } from './bridge';
+import {
+  EVENT_CLOSE_REQUESTED,
+  EVENT_FILE_DROP,
+  EVENT_MENU,
+  EVENT_UPDATE_STATUS,
+  type Bridge,
+} from './bridge';
 import type { FileDropEvent, PickPathsOptions, PickSavePathOptions, UpdateStatus } from './types';
 import { inTurns, jsonStringParts } from '../logic/jsonParts';
 
@@ -170,6 +176,22 @@ export function createDesktopAdapter(bridge: Bridge, options: DesktopOptions = {
       bridge.listen(EVENT_UPDATE_STATUS, (payload) => cb(payload as UpdateStatus)),
     onMenu: (cb) => bridge.listen(EVENT_MENU, (payload) => cb(String(payload))),
     onFileDrop: (cb) => bridge.listen(EVENT_FILE_DROP, (payload) => cb(asFileDrop(payload))),
+    onCloseRequest: (prepare) => {
+      if (!bridge.watchClose) return () => {};
+      const off = bridge.listen(EVENT_CLOSE_REQUESTED, () => {
+        // The window goes whatever happened: what could not be written is lost either way.
+        void Promise.resolve()
+          .then(prepare)
+          .catch(() => {})
+          .finally(() => bridge.closeWindow?.());
+      });
+      const watch = (on: boolean) => void Promise.resolve(bridge.watchClose?.(on)).catch(() => {});
+      watch(true);
+      return () => {
+        off();
+        watch(false);
+      };
+    },
     pickPaths: async (opts) => {
       if (typed) {
         const path = await typed('open', opts);

@@ -785,6 +785,7 @@ export function createPreviewAdapter(options: PreviewOptions = {}): Adapter {
     onUpdateStatus: () => () => {},
     onMenu: () => () => {},
     onFileDrop: () => () => {},
+    onCloseRequest: () => () => {},
     pickPaths: op(() => null),
     pickSavePath: op(() => null),
     setWindowTheme: op(() => undefined),

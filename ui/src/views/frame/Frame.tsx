@@ -7,6 +7,7 @@ import { Overlays } from './Overlays';
 import { SidebarSplitter } from './SidebarSplitter';
 import { useFileDrop } from './useFileDrop';
 import { useShortcuts } from './useShortcuts';
+import { useWriteBeforeClose } from './useWriteBeforeClose';
 
 /** Sidebar and its splitter on the left, tab bar over the active tab's body on the right, overlays above all. */
 export function Frame() {
@@ -14,6 +15,7 @@ export function Frame() {
   const sidebarHidden = useSettings((s) => s.sidebarHidden);
   useFileDrop();
   useShortcuts();
+  useWriteBeforeClose();
   const classes = ['app', isDesktop ? 'is-desktop' : 'is-preview'];
   if (sidebarHidden) classes.push('sidebar-hidden');
   return (
