@@ -333,6 +333,34 @@ test('sidebar: F2 renames inline, Escape restores, Enter commits', async (t) => 
   checkEqual(t.errors(page), [], 'console errors');
 });
 
+test("sidebar: the menu key on the focused tree opens the selected row's menu under it", async (t) => {
+  await build(t.server, { Shop: [{ Orders: ['List orders'] }, 'Health'] });
+  const page = await openTree(t);
+  await expand(page, 'Shop');
+  for (const [key, name] of [
+    ['ContextMenu', 'Health'],
+    ['Shift+F10', 'Orders'],
+  ]) {
+    await row(page, name).click();
+    await page.mouse.move(5, 5);
+    await page.keyboard.press(key);
+    const rename = page.getByRole('menuitem', { name: 'Rename' });
+    await rename.waitFor();
+    const [menu, at] = await Promise.all([
+      page.locator('[role="menu"]').boundingBox(),
+      row(page, name).boundingBox(),
+    ]);
+    check(
+      // A menu keeps 8 px from the window's left edge.
+      Math.abs(menu.x - Math.max(at.x, 8)) <= 1 && menu.y >= at.y + at.height,
+      `${key}: menu at ${JSON.stringify(menu)}, row at ${JSON.stringify(at)}`,
+    );
+    await page.keyboard.press('Escape');
+    await rename.waitFor({ state: 'detached' });
+  }
+  checkEqual(t.errors(page), [], 'console errors');
+});
+
 test('sidebar: the row under the pointer and the selected row carry "Add request" and "More"', async (t) => {
   const ids = await build(t.server, { Shop: [{ Orders: ['List orders'] }, 'Health'] });
   const page = await openTree(t);

@@ -155,10 +155,24 @@ export function CollectionTree() {
 
   const onContextMenu = (e: React.MouseEvent) => {
     const hit = rowAt(e.target);
-    if (!hit) return;
+    if (hit) {
+      e.preventDefault();
+      workspaceStore.getState().select(hit.row.id);
+      openMenu(e, rowMenu(hit.row), { minWidth: 200 });
+      return;
+    }
+    // The menu key (or Shift+F10) on the focused tree: the event names the tree, not a row, so
+    // the menu is the selected row's, under that row.
+    if (e.target !== scroller.current) return;
+    const index = indexOf(workspaceStore.getState().selectedId);
+    const row = rowsRef.current[index];
+    if (!row) return;
     e.preventDefault();
-    workspaceStore.getState().select(hit.row.id);
-    openMenu(e, rowMenu(hit.row), { minWidth: 200 });
+    virtualizer.scrollToIndex(index, { align: 'auto' });
+    requestAnimationFrame(() => {
+      const el = scroller.current?.querySelector(`.tree-row[data-id="${CSS.escape(row.id)}"]`);
+      if (el) openMenu(el.getBoundingClientRect(), rowMenu(row), { minWidth: 200 });
+    });
   };
 
   // ---- Keyboard ----
