@@ -148,28 +148,54 @@ export function surelyPlain(byteLength: number): boolean {
 
 /** Lines up to this long are looked for among the lines seen before; longer ones rarely repeat. */
 const SHARED_LINE_CHARS = 256;
-/** How many different lines are remembered, so that a body of unique lines costs a bounded table. */
-const SHARED_LINES = 1 << 16;
+/**
+ * Slots of the table of lines seen before: few enough for the table to stay in the processor's
+ * cache, many more than the lines that keep coming back in a body.
+ */
+const SHARED_SLOTS = 4096;
+/** A slot's line stays through this many misses for every time it was found. */
+const SHARED_USES_CAP = 64;
 
 /**
  * Makes each repeated line one string. Every line of the editor's text is a string of its own,
  * which for short lines costs more than its characters, and most lines of a pretty-printed or
  * logged body repeat ("  },", "    ]", a record's fixed fields): sharing them keeps the page's
  * memory close to the body's size and leaves the garbage collector far fewer strings to copy.
+ *
+ * The lines seen are kept in a small table by a hash of a few of their characters, not in a map:
+ * a map's lookup hashes the whole line and chases its entries across memory, which for a body of
+ * millions of lines costs more than the decoding. A line found often holds its slot against lines
+ * that pass once (an id, a time stamp), so a slot they share keeps the line that repeats.
  */
 export class LineSharer {
-  private readonly seen = new Map<string, string>();
-
-  constructor(private readonly capacity = SHARED_LINES) {}
+  private readonly table: string[] = new Array<string>(SHARED_SLOTS).fill('');
+  private readonly uses = new Int32Array(SHARED_SLOTS);
 
   /** Replaces, in place, each line seen before by the string first seen for it. */
   share(lines: string[]): string[] {
+    const table = this.table;
+    const uses = this.uses;
+    const mask = SHARED_SLOTS - 1;
     for (let i = 0; i < lines.length; i++) {
       const line = lines[i];
-      if (line.length > SHARED_LINE_CHARS) continue;
-      const known = this.seen.get(line);
-      if (known !== undefined) lines[i] = known;
-      else if (this.seen.size < this.capacity) this.seen.set(line, line);
+      const n = line.length;
+      // A line of one character is one string already.
+      if (n < 2 || n > SHARED_LINE_CHARS) continue;
+      let h = Math.imul(n, 0x9e3779b1) ^ line.charCodeAt(n - 1);
+      h = Math.imul(h ^ line.charCodeAt(n >> 1), 0x01000193);
+      h = Math.imul(h ^ line.charCodeAt(n >> 2), 0x01000193);
+      h = Math.imul(h ^ line.charCodeAt(n - 1 - (n >> 2)), 0x01000193);
+      const slot = (h ^ (h >>> 15)) & mask;
+      const known = table[slot];
+      if (known === line) {
+        lines[i] = known;
+        if (uses[slot] < SHARED_USES_CAP) uses[slot]++;
+      } else if (uses[slot] > 0) {
+        uses[slot]--;
+      } else {
+        table[slot] = line;
+        uses[slot] = 1;
+      }
     }
     return lines;
   }
@@ -242,44 +268,40 @@ export async function decodeChunksInSlices(
   let doc: Text | null = null;
   let received = 0;
   const cutSoFar = () => received > limit || bodySize > limit;
-  // Text decoded since the last slice was turned into lines, and its bytes.
-  let fresh: string[] = [];
-  let freshBytes = 0;
+  // The bytes of the slice being gathered, in one buffer used again for every slice: they wait
+  // outside the script's heap and become one string when the slice is due, where text decoded
+  // chunk by chunk would be copied by each garbage collection it lived through, then joined.
+  const gathered = new Uint8Array(Math.max(sliceBytes, MAX_SLICE_BYTES));
+  let filled = 0;
   // The text after the last line break, in the pieces it was decoded in: a line longer than a
   // slice is joined once, when it ends, not again with every slice.
   let carry: string[] = [];
   let size = sliceBytes;
 
-  /** Turns the complete lines decoded so far into lines of the tree; at the end, all of it. */
-  const slice = (last: boolean) => {
+  /** Turns the complete lines of `text` (newly decoded) into lines of the tree; at the end, all. */
+  const slice = (text: string, bytes: number, last: boolean) => {
     const started = clock();
     // A "\r" at the cut may be the first half of "\r\n": it waits for the next slice.
-    let at = fresh.length - 1;
-    let cut = -1;
-    if (last) cut = at >= 0 ? fresh[at].length : -1;
-    else for (; at >= 0 && cut < 0; at--) cut = fresh[at].lastIndexOf('\n');
-    if (!last && cut >= 0) {
-      at++;
-      cut++;
-    }
-    if (cut >= 0 || last) {
-      const pieces = [
-        ...carry,
-        ...fresh.slice(0, Math.max(at, 0)),
-        at >= 0 ? fresh[at].slice(0, cut) : '',
-      ];
-      const head = pieces.length === 1 ? pieces[0] : pieces.join('');
-      const lines = Text.of(sharer.share(splitLines(head)));
-      doc = doc ? doc.append(lines) : lines;
-      // Pieces after the one cut hold no line break: they start the next line.
-      carry = at >= 0 ? [fresh[at].slice(cut), ...fresh.slice(at + 1)] : [];
+    const cut = last ? text.length : text.lastIndexOf('\n') + 1;
+    if (cut > 0 || last) {
+      const complete = cut === text.length ? text : text.slice(0, cut);
+      let lines: string[];
+      if (carry.length === 0) lines = splitLines(complete);
+      else if (carry.some((piece) => piece.includes('\r'))) {
+        // A carried "\r" may end its line or pair with a "\n" here: the text decides as a whole.
+        lines = splitLines(carry.join('') + complete);
+      } else {
+        lines = splitLines(complete);
+        carry.push(lines[0]);
+        lines[0] = carry.join('');
+      }
+      const added = Text.of(sharer.share(lines));
+      doc = doc ? doc.append(added) : added;
+      carry = cut < text.length ? [text.slice(cut)] : [];
     } else {
-      carry.push(...fresh);
+      carry.push(text);
     }
-    if (sliceMs !== null)
-      size = nextSliceBytes(Math.max(freshBytes, 1), clock() - started, sliceMs);
-    fresh = [];
-    freshBytes = 0;
+    if (sliceMs !== null) size = nextSliceBytes(Math.max(bytes, 1), clock() - started, sliceMs);
   };
 
   for await (const chunk of chunks) {
@@ -287,13 +309,25 @@ export async function decodeChunksInSlices(
     received += chunk.length;
     const shown = chunk.length > room ? chunk.subarray(0, Math.max(room, 0)) : chunk;
     for (let at = 0; at < shown.length;) {
-      const end = Math.min(at + size - freshBytes, shown.length);
+      const end = Math.min(at + size - filled, shown.length);
+      let text: string | null = null;
+      let bytes = 0;
       // The decoder keeps a character cut at a slice's end for the next one.
-      fresh.push(decoder.decode(shown.subarray(at, end), { stream: true }));
-      freshBytes += end - at;
+      if (filled === 0 && end - at >= size) {
+        bytes = end - at;
+        text = decoder.decode(shown.subarray(at, end), { stream: true });
+      } else {
+        gathered.set(shown.subarray(at, end), filled);
+        filled += end - at;
+        if (filled >= size) {
+          bytes = filled;
+          text = decoder.decode(gathered.subarray(0, filled), { stream: true });
+          filled = 0;
+        }
+      }
       at = end;
-      if (freshBytes >= size) {
-        slice(false);
+      if (text !== null) {
+        slice(text, bytes, false);
         await pause({ text: doc ?? Text.empty, truncated: cutSoFar() });
       }
     }
@@ -301,8 +335,8 @@ export async function decodeChunksInSlices(
   }
   const truncated = received > limit || bodySize > Math.min(received, limit);
   // Only the very end of an uncut body flushes a character left incomplete.
-  if (!truncated) fresh.push(decoder.decode());
-  slice(true);
+  const rest = gathered.subarray(0, filled);
+  slice(truncated ? decoder.decode(rest, { stream: true }) : decoder.decode(rest), filled, true);
   return { text: doc ?? Text.empty, truncated };
 }
 
