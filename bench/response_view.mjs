@@ -1,7 +1,8 @@
 // Large responses in the page, in Debian's Chromium on the serve face, against a loopback server:
 //   node bench/response_view.mjs <path to quenderby> [--skip-huge]
 // - a 64 MB JSON body: time from the answer reaching the page to its first formatted lines on
-//   screen (budget 500 ms), the longest main-thread task while it loads (budget 50 ms), and the
+//   screen (budget 500 ms), the longest main-thread task from the click on Send until the whole
+//   body is in (budget 50 ms; the opening of the tab before it is not counted), and the
 //   page's heap growth against the bytes shown (budget 3x);
 // - a 512 MiB text body (1 KiB short): the longest main-thread task while it loads (budget 100 ms) and the
 //   page's heap afterwards (budget 1 GB), plus the back end's peak resident memory for reference;
@@ -30,8 +31,12 @@ function peakResident(pid) {
   return kb * 1024;
 }
 
-/** Types the URL into a new request tab and sends it; resolves when the send has answered. */
-async function sendFromNewTab(page, url) {
+/**
+ * Types the URL into a new request tab and sends it; resolves when the send has answered.
+ * `beforeSend` runs just before the click on Send, so what it starts measures the load alone and
+ * not the opening of the tab.
+ */
+async function sendFromNewTab(page, url, beforeSend = async () => {}) {
   await page.locator('.tab-new').click();
   const field = page.locator('[aria-label="Request URL"]').first();
   await field.click();
@@ -48,6 +53,7 @@ async function sendFromNewTab(page, url) {
       }
     });
   });
+  await beforeSend();
   await page.getByRole('button', { name: 'Send', exact: true }).click();
   await page.waitForFunction(() => window.__answered !== null, null, { timeout: 300_000 });
 }
@@ -99,9 +105,12 @@ try {
 
   // 1. 64 MB of JSON, shown pretty.
   const before = await pageMemory(page);
-  const tasks = await recordLongTasks(page);
-  const cpu = await recordMainThreadCpu(served.browser, page);
-  await sendFromNewTab(page, `${http.url}/bytes/${64 * MB}?type=json`);
+  let tasks;
+  let cpu;
+  await sendFromNewTab(page, `${http.url}/bytes/${64 * MB}?type=json`, async () => {
+    tasks = await recordLongTasks(page);
+    cpu = await recordMainThreadCpu(served.browser, page);
+  });
   const toLines = await answerToLines(page);
   // The tasks and the memory count until the whole body is in, not just its first lines.
   await wholeBodyShown(page);
@@ -134,11 +143,14 @@ try {
 
   // 3. 512 MiB of text.
   if (!skipHuge) {
-    const hugeTasks = await recordLongTasks(page);
-    const hugeCpu = await recordMainThreadCpu(served.browser, page);
+    let hugeTasks;
+    let hugeCpu;
     // 1 KiB short of 512 MiB: the loopback server builds the body as one string, and V8's
     // strings end just below 512 Mi characters.
-    await sendFromNewTab(page, `${http.url}/bytes/${512 * MiB - 1024}?type=text`);
+    await sendFromNewTab(page, `${http.url}/bytes/${512 * MiB - 1024}?type=text`, async () => {
+      hugeTasks = await recordLongTasks(page);
+      hugeCpu = await recordMainThreadCpu(served.browser, page);
+    });
     const outcome = await page.evaluate(() => {
       const s = window.__qd.stores.tabs.getState();
       const r = s.responses[s.activeId];
