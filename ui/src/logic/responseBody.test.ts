@@ -9,6 +9,7 @@ import {
   extensionFor,
   highlightingFor,
   HIGHLIGHT_LIMIT,
+  LineSharer,
   type LoadedBody,
 } from './responseBody';
 import { timingBars } from './timingsChart';
@@ -201,6 +202,25 @@ describe('decoding a body', () => {
     const added = lengths.map((length, i) => (length - (lengths[i - 1] ?? 0)) / 1024);
     expect(added.slice(0, expectedKiB.length)).toEqual(expectedKiB);
     expect(text.lines).toBe(65536 + 1);
+  });
+
+  it.each([
+    ['pretty records', (i: number) => ['  {', `    "id": ${i},`, '    "tags": [', '    ]', '  },']],
+    // Lines of one length that differ only between the characters the table looks at.
+    ['near twins', (i: number) => [`a${i % 7}bcdefgh${i % 3}z`, `a${i % 5}bcdefgh${i % 2}z`]],
+    [
+      'unique, long, short and empty',
+      (i: number) => [`${i}`.repeat(i % 40), 'x'.repeat(300), '', 'y'],
+    ],
+  ])('shares lines without changing any: %s', (_name, record) => {
+    const sharer = new LineSharer();
+    for (let batch = 0; batch < 3; batch++) {
+      const lines: string[] = [];
+      for (let i = 0; i < 2000; i++) lines.push(...record(batch * 2000 + i));
+      // Each line comes from a text of its own, as lines split from a decoded slice do.
+      const fresh = lines.join('\n').split('\n');
+      expect(sharer.share(fresh)).toEqual(lines);
+    }
   });
 
   it('marks a body the back end sent only in part', () => {
