@@ -60,7 +60,7 @@ test('response: a 60 MB text body shows its first 40 MiB under a banner; only th
     // Its top first, on its own, then what is shown: the text limit and one byte.
     checkEqual(
       calls.map((c) => c.limit),
-      [256 * 1024, 40 * MiB + 1],
+      [32 * 1024, 40 * MiB + 1],
       'the body fetches ask for the top, then the text limit and one byte',
     );
   } finally {

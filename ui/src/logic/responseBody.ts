@@ -14,9 +14,10 @@ export const BODY_CACHE_TEXT_BUDGET = 160 * 1024 * 1024;
 
 /**
  * The top of a large body is asked for on its own first, so that it is on screen before the
- * whole of what is shown has crossed from the back end.
+ * whole of what is shown has crossed from the back end. A few screens of lines: the editor is
+ * built around it in the same task as the response view, and the slices that follow add the rest.
  */
-export const TOP_BYTES = 256 * 1024;
+export const TOP_BYTES = 32 * 1024;
 
 /** Bodies longer than this many bytes are decoded a slice at a time, between other work. */
 export const SLICED_DECODE_BYTES = 2 * 1024 * 1024;

@@ -72,6 +72,11 @@ export interface CodeEditorProps {
    * again needs no new parse (see keptStates).
    */
   stateKey?: string;
+  /**
+   * Builds the editor a turn after the view around it, whatever the text's length: for a text
+   * that arrives in parts, whose view is shown in the same task as its first part.
+   */
+  mountLater?: boolean;
 }
 
 // ⌘↵ / Ctrl↵ sends the request from anywhere, so the editor does not take it for itself.
@@ -113,9 +118,10 @@ const editorClasses = (readOnly: boolean, className?: string) =>
 /** The multi-line editor every body, script and read-only code view is built on. */
 export function CodeEditor(props: CodeEditorProps) {
   const deferred =
-    !props.readOnly &&
-    typeof props.value === 'string' &&
-    props.value.length > DEFERRED_EDITOR_CHARS;
+    props.mountLater === true ||
+    (!props.readOnly &&
+      typeof props.value === 'string' &&
+      props.value.length > DEFERRED_EDITOR_CHARS);
   const [shown, setShown] = useState(!deferred);
   useEffect(() => {
     if (shown) return;
@@ -129,7 +135,9 @@ export function CodeEditor(props: CodeEditorProps) {
   }, [shown]);
   if (!shown) {
     // Holds the editor's place, so nothing moves when it comes.
-    return <div className={editorClasses(false, props.className)} aria-busy="true" />;
+    return (
+      <div className={editorClasses(props.readOnly ?? false, props.className)} aria-busy="true" />
+    );
   }
   return <EditorHost {...props} />;
 }

@@ -38,6 +38,7 @@ export function BodyText({
       wrap={wrap}
       fold={!plain}
       label={t('Response')}
+      mountLater={growing}
     />
   );
 }
