@@ -109,17 +109,35 @@ export async function recordMainThreadCpu(browser, page) {
   };
 }
 
+// What the scheduler runs once a task is done: promise reactions and mutation observers (an editor
+// reading the text just typed). It is part of that task, but the lighter trace categories record
+// it beside the task instead of inside it.
+const CHECKPOINT = 'BlinkScheduler_PerformMicrotaskCheckpoint';
+
 /**
- * The scheduler's tasks among a trace's `events` that `keep` admits, in time order. A task of
- * one name inside a task of the other is counted once.
+ * The scheduler's tasks among a trace's `events` that `keep` admits, in time order, each with
+ * the microtask checkpoint that followed it on its thread. A task of one name inside a task of
+ * the other is counted once.
  */
 export function topLevelTasks(events, keep) {
   const tasks = [];
+  const latest = new Map();
   for (const e of events
-    .filter((e) => e.ph === 'X' && TASK_NAMES.has(e.name) && keep(e))
+    .filter((e) => e.ph === 'X' && (TASK_NAMES.has(e.name) || e.name === CHECKPOINT) && keep(e))
     .sort((a, b) => a.ts - b.ts || b.dur - a.dur)) {
-    const outer = tasks[tasks.length - 1];
+    const thread = `${e.pid}:${e.tid}`;
+    const at = latest.get(thread);
+    const outer = at === undefined ? null : tasks[at];
     if (outer && e.ts + e.dur <= outer.ts + outer.dur) continue;
+    if (e.name === CHECKPOINT && outer) {
+      tasks[at] = {
+        ...outer,
+        dur: e.ts + e.dur - outer.ts,
+        tdur: (outer.tdur ?? outer.dur) + (e.tdur ?? e.dur),
+      };
+      continue;
+    }
+    latest.set(thread, tasks.length);
     tasks.push(e);
   }
   return tasks;
