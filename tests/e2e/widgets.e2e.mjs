@@ -721,3 +721,33 @@ test(
     }),
   { serve: false },
 );
+
+test(
+  'widgets: the typing warm-up reports no edit, leaves no editor behind, and the first key lands',
+  () =>
+    withWidgets(async (open) => {
+      const page = await open('only=code');
+      await waitForDemo(page, 'warmedUp', (v) => v === true, 'warm-up');
+      checkEqual(await demo(page, 'codeEdits'), 0, 'edits reported by the warm-up');
+      const editors = await page.evaluate(() => ({
+        all: document.querySelectorAll('.cm-editor').length,
+        shown: document.querySelectorAll('.demo .cm-editor').length,
+        hidden: document.querySelectorAll('body > [aria-hidden=true]').length,
+      }));
+      check(editors.shown > 0, 'the code editor is shown');
+      checkEqual(editors.all, editors.shown, 'editors outside the page');
+      checkEqual(editors.hidden, 0, 'hidden boxes left behind');
+      const before = await demo(page, 'code');
+      await page.locator('[data-demo=code] .cm-content').click();
+      await page.keyboard.press('Control+End');
+      await page.keyboard.type('Q');
+      await waitForDemo(
+        page,
+        'code',
+        new Function('v', `return v === ${JSON.stringify(before + 'Q')}`),
+        'first typed key',
+      );
+      checkEqual(await demo(page, 'codeEdits'), 1, 'edits reported after one key');
+    }),
+  { serve: false },
+);

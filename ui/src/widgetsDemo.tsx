@@ -10,6 +10,7 @@ import type { Auth, KeyValue, RequestData, Variable } from './logic/types';
 import type { AuthChainEntry } from './logic/authChain';
 import { HEADER_NAMES } from './logic/variableHints';
 import { CodeEditor } from './widgets/CodeEditor';
+import { typingWarmedUp } from './widgets/editor/warmUp';
 import { VariableInput } from './widgets/VariableInput';
 import { KeyValueTable } from './widgets/KeyValueTable';
 import { FormDataTable } from './widgets/FormDataTable';
@@ -54,6 +55,7 @@ const scope = createScope([
 /** What the widgets last reported, for the journeys to read. */
 const state: Record<string, unknown> = {};
 (window as unknown as { __demo: typeof state }).__demo = state;
+void typingWarmedUp().then(() => (state.warmedUp = true));
 
 function useDemoState<T>(name: string, initial: T): [T, (v: T) => void] {
   const [value, setValue] = useState(initial);

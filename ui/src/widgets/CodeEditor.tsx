@@ -36,6 +36,7 @@ import { variables } from './editor/variables';
 import { completion } from './editor/completion';
 import { appendValue, ChangeReporter, replaceValue, useVariables } from './editor/sync';
 import { keepEditorState, takeEditorState } from './editor/keptStates';
+import { warmUpTyping } from './editor/warmUp';
 import { useDefineVariable } from './defineVariable';
 import { nextTask } from '../logic/nextTask';
 import './widgets.css';
@@ -182,7 +183,7 @@ function EditorHost(props: CodeEditorProps) {
   const variableExtension = useVariables(view, parts.variables, scope, define);
 
   useLayoutEffect(() => {
-    const extensions: Extension = [
+    const own: Extension = [
       parts.numbers.of(numbers(lineNumbers)),
       parts.fold.of(folding(fold)),
       highlightSpecialChars(),
@@ -211,8 +212,8 @@ function EditorHost(props: CodeEditorProps) {
       }),
       editorPhrases(),
       editorTheme(),
-      reporter.extension,
     ];
+    const extensions = [own, reporter.extension];
     // A kept state takes this editor's extensions; its syntax tree stays, the language being the
     // same.
     const kept = stateKey ? takeEditorState(stateKey, lastValue.current) : null;
@@ -222,6 +223,13 @@ function EditorHost(props: CodeEditorProps) {
     const v = new EditorView({ state, parent: host.current! });
     view.current = v;
     if (autoFocus) v.focus();
+    if (!readOnly) {
+      // A reporter of its own that tells nobody, so the warm-up's edit reaches no handler.
+      warmUpTyping(() => [
+        own,
+        new ChangeReporter({ current: '' }, { current: undefined }).extension,
+      ]);
+    }
     return () => {
       reporter.flush();
       if (stateKey) keepEditorState(stateKey, v.state, lastValue.current);
