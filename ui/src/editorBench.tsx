@@ -1,6 +1,6 @@
 // Typing into a large body: our code editor (variables, theme, change reporting through React)
 // against the stock CodeMirror editor with the same built-in features and none of ours.
-import { useState } from 'react';
+import { useLayoutEffect, useRef, useState } from 'react';
 import { createRoot } from 'react-dom/client';
 import { EditorState } from '@codemirror/state';
 import {
@@ -33,6 +33,7 @@ import {
 import { json } from '@codemirror/lang-json';
 import { createScope } from './logic/scope';
 import { CodeEditor } from './widgets/CodeEditor';
+import { skipTypingWarmUp } from './widgets/editor/warmUp';
 import './styles/index.css';
 
 const params = new URLSearchParams(location.search);
@@ -132,5 +133,15 @@ function mountBare(root: HTMLElement) {
 const root = document.getElementById('root')!;
 const info = { mode, bytes: text.length, references: (text.match(/\{\{/g) ?? []).length };
 (window as unknown as { __benchInfo: typeof info }).__benchInfo = info;
-if (mode === 'bare') mountBare(root);
+// ?warm=0: our editor without its one-off warm-up, for a look at a cold first key.
+if (params.get('warm') === '0') skipTypingWarmUp();
+// ?root=react: the stock editor mounted by a React root, whose listeners see every key too.
+if (mode === 'bare' && params.get('root') === 'react') {
+  const Bare = () => {
+    const ref = useRef<HTMLDivElement>(null);
+    useLayoutEffect(() => mountBare(ref.current!), []);
+    return <div ref={ref} />;
+  };
+  createRoot(root).render(<Bare />);
+} else if (mode === 'bare') mountBare(root);
 else createRoot(root).render(<Ours />);
