@@ -1,4 +1,5 @@
 import type { ReactNode } from 'react';
+import { useTabStrip } from '../../widgets/useTabStrip';
 
 export interface SubTab {
   id: string;
@@ -16,8 +17,9 @@ export function SubTabs({
   shown: string;
   onChoose: (id: string) => void;
 }) {
+  const strip = useTabStrip<HTMLDivElement>(shown);
   return (
-    <div className="panel-tabs" role="tablist">
+    <div ref={strip} className="panel-tabs" role="tablist">
       {tabs.map((p) => (
         <button
           key={p.id}

@@ -18,6 +18,7 @@ import { ParamsPanel } from './ParamsPanel';
 import { ScriptsPanel } from './ScriptsPanel';
 import { SettingsPanel } from './SettingsPanel';
 import { useRequestTab } from './useRequestTab';
+import { useTabStrip } from '../../widgets/useTabStrip';
 
 const LABELS: Record<RequestPanelId, string> = {
   params: 'Params',
@@ -34,10 +35,11 @@ export function RequestPanels({ tabId }: { tabId: string }) {
   const tab = useRequestTab(tabId);
   const items = useWorkspace((s) => s.items);
   const collections = useWorkspace((s) => s.collections);
-  if (!tab) return null;
+  const shown = tab ? shownPanel(tab.draft, tab.panel) : null;
+  const strip = useTabStrip<HTMLDivElement>(shown ?? '');
+  if (!tab || !shown) return null;
   const draft = tab.draft;
   const panels = visiblePanels(draft);
-  const shown = shownPanel(draft, tab.panel);
   const chain = authChainFor(tab.collectionId, tab.parentId, items, collections);
 
   const marker = (p: RequestPanelId) => {
@@ -72,7 +74,7 @@ export function RequestPanels({ tabId }: { tabId: string }) {
 
   return (
     <div className="request-panels">
-      <div className="panel-tabs" role="tablist">
+      <div ref={strip} className="panel-tabs" role="tablist">
         {panels.map((p) => (
           <button
             key={p}

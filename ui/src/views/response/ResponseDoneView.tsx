@@ -10,6 +10,7 @@ import { LayoutSwitch } from './LayoutSwitch';
 import { StatusPill } from './StatusPill';
 import { TimelinePanel } from './TimelinePanel';
 import { TotalTime } from './TotalTime';
+import { useTabStrip } from '../../widgets/useTabStrip';
 
 export type ResponsePanel = 'body' | 'headers' | 'cookies' | 'timeline';
 
@@ -41,11 +42,12 @@ export function ResponseDoneView({
     ...(cookies.length > 0 ? { cookies: cookies.length } : {}),
   };
   const shown = PANELS.includes(panel) ? panel : 'body';
+  const strip = useTabStrip<HTMLDivElement>(shown);
 
   return (
     <div className="resp">
       <div className="resp-bar">
-        <div className="subtabs" role="tablist" aria-label={t('Response')}>
+        <div ref={strip} className="subtabs" role="tablist" aria-label={t('Response')}>
           {PANELS.map((p) => (
             <button
               key={p}
