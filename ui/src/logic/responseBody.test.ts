@@ -1,15 +1,17 @@
 import { describe, expect, it } from 'vitest';
-import type { Text } from '@codemirror/state';
+import { Text } from '@codemirror/state';
 import {
   BodyCache,
   bodyKey,
   decodeBody,
   decodeBodyInSlices,
   decodeChunksInSlices,
+  expectedLineDigits,
   extensionFor,
   highlightingFor,
   HIGHLIGHT_LIMIT,
   LineSharer,
+  lineCount,
   type LoadedBody,
 } from './responseBody';
 import { timingBars } from './timingsChart';
@@ -221,6 +223,31 @@ describe('decoding a body', () => {
       const fresh = lines.join('\n').split('\n');
       expect(sharer.share(fresh)).toEqual(lines);
     }
+  });
+
+  it.each([
+    ['empty', '', 1],
+    ['one line', 'abc', 1],
+    ['ending in a break', 'a\nb\n', 3],
+    ['crlf and lone cr', 'a\r\nb\rc\r', 4],
+  ])('counts the lines of a decoded string: %s', (_name, source, lines) => {
+    expect({
+      string: lineCount(source),
+      tree: lineCount(Text.of(source.split(/\r\n?|\n/))),
+    }).toEqual({ string: lines, tree: lines });
+  });
+
+  it.each([
+    // 10 characters a line: a 1000-byte body has about 100 lines, a 40 MiB one about 4 million.
+    ['a small body', 1000, 3],
+    ['a body cut at the text limit', 100 * 1024 * 1024, 7],
+    // Nothing arrived beyond what is shown: the lines so far count as they are.
+    ['a body no larger than its top', 60, 2],
+  ])('expects the digits of the last line number: %s', (_name, bodySize, digits) => {
+    // 13 lines: 12 and the empty one after the last break.
+    const top = 'line 0001\n'.repeat(12);
+    expect(expectedLineDigits(top, bodySize)).toBe(digits);
+    expect(expectedLineDigits(Text.of(top.split('\n')), bodySize)).toBe(digits);
   });
 
   it('marks a body the back end sent only in part', () => {

@@ -341,6 +341,29 @@ export async function decodeChunksInSlices(
   return { text: doc ?? Text.empty, truncated };
 }
 
+/** The lines of a decoded body: a string's are counted, a line tree knows its own. */
+export function lineCount(text: BodyText): number {
+  if (typeof text !== 'string') return text.lines;
+  let lines = 1;
+  for (let at = text.indexOf('\n'); at >= 0; at = text.indexOf('\n', at + 1)) lines++;
+  // A lone "\r" breaks a line too; "\r\n" was counted by its "\n".
+  for (let at = text.indexOf('\r'); at >= 0; at = text.indexOf('\r', at + 1))
+    if (text.charCodeAt(at + 1) !== 10) lines++;
+  return lines;
+}
+
+/**
+ * How many digits the line numbers of a body still arriving will reach: its lines so far, at
+ * their lines per character, over the characters it will show (its size up to the text limit).
+ * The line-number gutter is as wide as that from the start, instead of widening as lines come.
+ */
+export function expectedLineDigits(soFar: BodyText, bodySize: number, limit = TEXT_LIMIT): number {
+  const lines = lineCount(soFar);
+  const chars = Math.max(soFar.length, Math.min(bodySize, limit));
+  const expected = soFar.length > 0 ? Math.ceil((lines / soFar.length) * chars) : lines;
+  return String(Math.max(expected, lines)).length;
+}
+
 /** The whole text of a decoded body, for copying it. */
 export function bodyString(text: BodyText): string {
   return typeof text === 'string' ? text : text.toString();

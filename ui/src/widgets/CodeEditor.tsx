@@ -1,4 +1,4 @@
-import { useEffect, useLayoutEffect, useMemo, useRef, useState } from 'react';
+import { useEffect, useLayoutEffect, useMemo, useRef, useState, type CSSProperties } from 'react';
 import {
   Compartment,
   EditorState,
@@ -78,6 +78,8 @@ export interface CodeEditorProps {
    * that arrives in parts, whose view is shown in the same task as its first part.
    */
   mountLater?: boolean;
+  /** Style of the box around the editor, e.g. custom properties its class reads. */
+  style?: CSSProperties;
 }
 
 // ⌘↵ / Ctrl↵ sends the request from anywhere, so the editor does not take it for itself.
@@ -137,7 +139,11 @@ export function CodeEditor(props: CodeEditorProps) {
   if (!shown) {
     // Holds the editor's place, so nothing moves when it comes.
     return (
-      <div className={editorClasses(props.readOnly ?? false, props.className)} aria-busy="true" />
+      <div
+        className={editorClasses(props.readOnly ?? false, props.className)}
+        style={props.style}
+        aria-busy="true"
+      />
     );
   }
   return <EditorHost {...props} />;
@@ -269,5 +275,5 @@ function EditorHost(props: CodeEditorProps) {
     else replaceValue(v, value, readOnly);
   }, [value, readOnly, extendsShown]);
 
-  return <div className={editorClasses(readOnly, className)} ref={host} />;
+  return <div className={editorClasses(readOnly, className)} style={props.style} ref={host} />;
 }

@@ -193,6 +193,7 @@ function BodyDisplay({
         text={body.text}
         source={source}
         growing={growing}
+        bodySize={meta.bodySize}
         highlighting={highlighting}
         wrap={wrap}
       />
