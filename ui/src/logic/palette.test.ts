@@ -240,6 +240,33 @@ describe('PaletteSearch', () => {
     }
   });
 
+  // The folder and the method are scored before the name and the URL; a name or URL holding the
+  // term only as a subsequence must still count where it beats them.
+  it.each([
+    ['name over folder', { name: 'a b', url: '', path: 'a b', method: 'GET' }],
+    ['URL over folder', { name: 'zzz', url: 'a/b', path: 'a b', method: 'GET' }],
+    ['name over method', { name: 'a b', url: '', path: 'q', method: 'A B' }],
+    ['URL over method', { name: 'zzz', url: 'a/b', path: 'q', method: 'A B' }],
+  ])('ranks a subsequence above a weaker folder or method: %s', (_, strong) => {
+    const x: PaletteRequest = { id: 'x', ...strong };
+    // Alone, and behind sixty entries the weaker field alone finds.
+    const weak: PaletteRequest[] = Array.from({ length: 60 }, (_, i) => ({
+      id: `w${i}`,
+      name: 'zzz',
+      method: strong.method,
+      url: '',
+      path: strong.path,
+    }));
+    for (const requests of [[x], [...weak, x]]) {
+      const search = new PaletteSearch(prepareRequests(requests), requests);
+      for (const query of ['ab', 'ab z', 'ab']) {
+        const found = search.results(query, []);
+        expect(found).toEqual(paletteResults(query, requests, []));
+        if (query === 'ab') expect(found.results[0]).toMatchObject({ request: { id: 'x' } });
+      }
+    }
+  });
+
   it('keeps the sixty best in a stable order when many entries score the same', () => {
     const same: PaletteRequest[] = Array.from({ length: 200 }, (_, i) => ({
       id: `s${i}`,

@@ -279,6 +279,10 @@ const subsequenceBound = (length: number) => 15 * length - 6;
 /** The most a term of `length` units can score in any field. */
 const termBound = (length: number) => WEIGHTS[0] * Math.max(150 + 4 * length, 15 * length - 6);
 
+/** The most a term of `length` units can score in a URL. */
+const urlMost = (length: number) =>
+  WEIGHTS[1] * Math.max(150 + 4 * length, subsequenceBound(length));
+
 /**
  * `scoreLowered` for a term found as a substring at `at`: the same sum, without searching the
  * text again.
@@ -370,47 +374,61 @@ export class PaletteSearch {
     let bound = -Infinity;
     let deferred = 0;
     let candidate = false;
-    if ((termMask & ~nameMasks[i]) === 0) {
-      const at = names[i].indexOf(term);
-      if (at >= 0) {
-        candidate = true;
-        best = substringScore(length, at, this.requests[i].name) * WEIGHTS[0];
-      } else if (length > 1 && isSubsequence(term, names[i])) {
-        candidate = true;
-        if (scoreAll) {
-          const score = scoreLowered(term, this.requests[i].name, names[i]);
-          if (score !== null) best = score * WEIGHTS[0];
-        } else {
-          bound = subsequenceBound(length) * WEIGHTS[0];
-          deferred = 1;
-        }
-      }
-    }
-    if ((termMask & ~urlMasks[i]) === 0) {
-      const at = urls[i].indexOf(term);
-      let score: number | null = null;
-      if (at >= 0) {
-        candidate = true;
-        score = substringScore(length, at, this.requests[i].url);
-      } else if (length > 1 && isSubsequence(term, urls[i])) {
-        candidate = true;
-        if (scoreAll) score = scoreLowered(term, this.requests[i].url, urls[i]);
-        else {
-          bound = Math.max(bound, subsequenceBound(length) * WEIGHTS[1]);
-          deferred |= 2;
-        }
-      }
-      if (score !== null && !(score * WEIGHTS[1] <= best)) best = score * WEIGHTS[1];
-    }
+    // The folder's and the method's scores are known already. Taken first, they spare searching
+    // the name and the URL for a subsequence that could not beat them anyway.
     const path = pathScores[k][pathOf[i]];
     if (path === path) {
       candidate = true;
-      if (path !== -Infinity && !(path <= best)) best = path;
+      if (path !== -Infinity) best = path;
     }
     const method = methodScores[k][methodOf[i]];
     if (method === method) {
       candidate = true;
       if (method !== -Infinity && !(method <= best)) best = method;
+    }
+    const subsequenceMost = length > 1 ? subsequenceBound(length) : -Infinity;
+    if ((termMask & ~nameMasks[i]) === 0) {
+      const at = names[i].indexOf(term);
+      if (at >= 0) {
+        candidate = true;
+        const score = substringScore(length, at, this.requests[i].name) * WEIGHTS[0];
+        if (!(score <= best)) best = score;
+      } else if (
+        length > 1 &&
+        !(candidate && subsequenceMost * WEIGHTS[0] <= best) &&
+        isSubsequence(term, names[i])
+      ) {
+        candidate = true;
+        if (scoreAll) {
+          const score = scoreLowered(term, this.requests[i].name, names[i]);
+          if (score !== null && !(score * WEIGHTS[0] <= best)) best = score * WEIGHTS[0];
+        } else {
+          bound = subsequenceMost * WEIGHTS[0];
+          deferred = 1;
+        }
+      }
+    }
+    // A URL weighs less than a name: once a field scores what no URL can beat, the URL is not
+    // searched (on a tie the earlier field counts anyway).
+    if (!(best >= urlMost(length)) && (termMask & ~urlMasks[i]) === 0) {
+      const at = urls[i].indexOf(term);
+      let score: number | null = null;
+      if (at >= 0) {
+        candidate = true;
+        score = substringScore(length, at, this.requests[i].url);
+      } else if (
+        length > 1 &&
+        !(candidate && subsequenceMost * WEIGHTS[1] <= best) &&
+        isSubsequence(term, urls[i])
+      ) {
+        candidate = true;
+        if (scoreAll) score = scoreLowered(term, this.requests[i].url, urls[i]);
+        else {
+          bound = Math.max(bound, subsequenceMost * WEIGHTS[1]);
+          deferred |= 2;
+        }
+      }
+      if (score !== null && !(score * WEIGHTS[1] <= best)) best = score * WEIGHTS[1];
     }
     fieldBest = best;
     fieldBound = bound;
