@@ -43,6 +43,9 @@ function searchFor(
   return cache.search;
 }
 
+// One element for every drawing: React then leaves the icon alone on each key press.
+const SEARCH_ICON = <Search size={16} aria-hidden="true" />;
+
 const close = () => uiStore.getState().set({ paletteOpen: false });
 
 // The list is never taller than the palette itself, so drawing this much below the scroll
@@ -180,7 +183,7 @@ function PaletteBox() {
     >
       <div className="palette" role="dialog" aria-label={t('Search')} onKeyDown={onKeyDown}>
         <div className="palette-field">
-          <Search size={16} aria-hidden="true" />
+          {SEARCH_ICON}
           <input
             ref={input}
             type="text"
