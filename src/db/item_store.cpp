@@ -5,6 +5,7 @@
 #include "db/sql_columns.h"
 #include "lib/app_error.h"
 #include "lib/clock.h"
+#include "lib/json_writer.h"
 #include "lib/random.h"
 
 namespace qd {
@@ -80,8 +81,15 @@ void ItemInserter::insert(const NewItem& item, const std::string& id) {
 }
 
 void ItemInserter::insert(const PreparedItem& item, const std::string& id) {
+  const std::optional<std::string>* raw = &item.postmanRaw;
+  if (item.sharedSize > 0) {
+    if (!joined_) joined_.emplace();
+    joined_->clear();
+    item.writeRaw(*joined_);
+    raw = &joined_;
+  }
   run({id, item.collectionId, item.parentId, item.kind, item.name, item.sort, item.method, item.url,
-       item.data, item.postmanRaw});
+       item.data, *raw});
 }
 
 void ItemInserter::run(const Columns& row) {
@@ -124,7 +132,52 @@ PreparedItem PreparedItem::of(NewItem item) {
   out.data = std::move(columns.data);
   out.postmanRaw = std::move(item.postmanRaw);
   out.sort = item.sort.value_or(0);
+  if (const auto* request = std::get_if<RequestData>(&item.document)) {
+    out.shareWithData(request->body.raw);
+  }
+  // Texts written piece by piece keep up to twice their size in room; a plan holds thousands.
+  out.data.shrink_to_fit();
+  if (out.postmanRaw) out.postmanRaw->shrink_to_fit();
   return out;
+}
+
+void PreparedItem::shareWithData(std::string_view text) {
+  // Short texts are not worth the search.
+  constexpr std::size_t kMinShared = 256;
+  if (!postmanRaw || text.size() < kMinShared) return;
+  std::string quoted;
+  quoted.reserve(text.size() + text.size() / 8 + 16);
+  writeJsonString(quoted, text);
+  auto inData = data.find(quoted);
+  if (inData == std::string::npos) return;
+  auto inRaw = postmanRaw->find(quoted);
+  if (inRaw == std::string::npos) return;
+  std::string rest;
+  rest.reserve(postmanRaw->size() - quoted.size());
+  rest.append(*postmanRaw, 0, inRaw);
+  rest.append(*postmanRaw, inRaw + quoted.size());
+  *postmanRaw = std::move(rest);
+  rawGapAt = inRaw;
+  sharedAt = inData;
+  sharedSize = quoted.size();
+}
+
+void PreparedItem::writeRaw(std::string& out) const {
+  out.reserve(out.size() + postmanRaw->size() + sharedSize);
+  out.append(*postmanRaw, 0, rawGapAt);
+  out.append(data, sharedAt, sharedSize);
+  out.append(*postmanRaw, rawGapAt);
+}
+
+std::optional<std::string> PreparedItem::storedRaw() const {
+  if (!postmanRaw) return std::nullopt;
+  std::string out;
+  writeRaw(out);
+  return out;
+}
+
+std::size_t PreparedItem::textBytes() const {
+  return data.size() + (postmanRaw ? postmanRaw->size() + sharedSize : 0);
 }
 
 std::optional<ItemPlace> findItemPlace(SQLite::Database& db, const std::string& id) {

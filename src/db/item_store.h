@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -45,11 +46,27 @@ struct PreparedItem {
   std::optional<std::string> method;
   std::optional<std::string> url;
   std::string data;
+  // A request's body text is often most of both texts; the plan holds it once, in data, and the
+  // stored text gets it back when written.
   std::optional<std::string> postmanRaw;
   std::int64_t sort = 0;
 
   // item's sort must be given.
   static PreparedItem of(NewItem item);
+
+  // The Postman text as it is stored.
+  std::optional<std::string> storedRaw() const;
+  // The bytes the row's two texts take when stored.
+  std::size_t textBytes() const;
+
+ private:
+  friend class ItemInserter;
+  // Where in postmanRaw the piece of data at [sharedAt, sharedAt + sharedSize) was cut out.
+  std::size_t rawGapAt = 0;
+  std::size_t sharedAt = 0;
+  std::size_t sharedSize = 0;
+  void shareWithData(std::string_view text);
+  void writeRaw(std::string& out) const;
 };
 
 // insertItem for many rows in a row: the statement is prepared once, which an import of tens of
@@ -81,6 +98,8 @@ class ItemInserter {
   SQLite::Database& db_;
   SQLite::Statement insert_;
   UuidBatch ids_;
+  // A prepared row's Postman text put back together, its room kept from row to row.
+  std::optional<std::string> joined_;
 };
 
 // One more than the largest sort among the siblings (NULL parent matching NULL), or 0.

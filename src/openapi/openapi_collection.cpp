@@ -65,10 +65,26 @@ std::optional<LocalizedText> brokenBecause(const Json& document, Flavor flavor) 
   return std::nullopt;
 }
 
+// Whether a reference anywhere below node leads into the document's paths.
+bool refersToPaths(const Json& node) {
+  if (node.is_array()) {
+    return std::any_of(node.begin(), node.end(), [](const Json& e) { return refersToPaths(e); });
+  }
+  if (!node.is_object()) return false;
+  for (auto member = node.begin(); member != node.end(); ++member) {
+    if (member.key() == "$ref" && member.value().is_string() &&
+        RefResolver::reaches(member.value().get_ref<const std::string&>(), "paths")) {
+      return true;
+    }
+    if (refersToPaths(member.value())) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 std::variant<StreamedConversion, ConversionFailure> convertDescription(
-    const Json& document, Flavor flavor, const std::string& untitledName, CollectionSink& sink) {
+    Json& document, Flavor flavor, const std::string& untitledName, CollectionSink& sink) {
   if (auto reason = brokenBecause(document, flavor)) {
     return ConversionFailure{*reason, {}, {}};
   }
@@ -117,7 +133,12 @@ std::variant<StreamedConversion, ConversionFailure> convertDescription(
     }
   }
 
-  if (const Json* paths = objectField(&document, "paths")) {
+  Json* paths = nullptr;
+  if (auto found = document.find("paths"); found != document.end() && found->is_object()) {
+    paths = &*found;
+  }
+  bool letPathsGo = paths != nullptr && !refersToPaths(document);
+  if (paths != nullptr) {
     for (auto path = paths->begin(); path != paths->end(); ++path) {
       const Json* pathItem =
           refs.follow(&path.value(), name + std::string(kSeparator) + path.key());
@@ -162,6 +183,7 @@ std::variant<StreamedConversion, ConversionFailure> convertDescription(
                         site.name;
         sink.request(folderNumber, requestElement(run, site));
       }
+      if (letPathsGo) path.value() = nullptr;
     }
   }
 

@@ -67,6 +67,16 @@ const Json* RefResolver::lookup(std::string_view ref) const {
   return target;
 }
 
+bool RefResolver::reaches(std::string_view ref, std::string_view member) {
+  if (ref.empty() || ref.front() != '#') return false;
+  std::string pointer = percentDecoded(ref.substr(1));
+  if (pointer.empty()) return true;
+  if (pointer.front() != '/') return false;
+  std::string_view rest(pointer);
+  rest.remove_prefix(1);
+  return pointerToken(rest.substr(0, rest.find('/'))) == member;
+}
+
 const Json* RefResolver::resolve(std::string_view ref) const {
   std::string pointer = percentDecoded(ref.substr(1));
   const Json* at = &document_;

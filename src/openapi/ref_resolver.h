@@ -25,6 +25,9 @@ class RefResolver {
   static const std::string* refOf(const Json* node);
   // The target of a reference inside this document, without reporting anything.
   const Json* lookup(std::string_view ref) const;
+  // Whether ref, read as a reference inside a document, leads into the document's top-level
+  // member of that name (or takes the whole document).
+  static bool reaches(std::string_view ref, std::string_view member);
 
   void note(std::string_view location, const LocalizedText& message, std::string_view key,
             std::string_view value);

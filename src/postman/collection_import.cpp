@@ -109,9 +109,22 @@ void CollectionBuilder::place(std::size_t index, std::int64_t position) {
 }
 
 void CollectionBuilder::reorder(const std::vector<std::size_t>& order) {
-  std::deque<PlannedItem> items;
-  for (std::size_t index : order) items.push_back(std::move(planned_.items[index]));
-  planned_.items = std::move(items);
+  // In place, one cycle of the permutation at a time: a second deque of thousands of rows would
+  // be held beside the first.
+  auto& items = planned_.items;
+  std::vector<bool> done(items.size(), false);
+  for (std::size_t start = 0; start < items.size(); ++start) {
+    if (done[start]) continue;
+    PlannedItem first = std::move(items[start]);
+    std::size_t at = start;
+    while (order[at] != start) {
+      items[at] = std::move(items[order[at]]);
+      done[at] = true;
+      at = order[at];
+    }
+    items[at] = std::move(first);
+    done[at] = true;
+  }
 }
 
 void CollectionBuilder::finish(const Json& collection, std::string_view schemaLabel) {

@@ -120,7 +120,7 @@ std::string fileStem(std::string_view source) {
 
 }  // namespace
 
-void importDescription(ImportContext& ctx, const std::string& source, const Json& document) {
+void importDescription(ImportContext& ctx, const std::string& source, Json& document) {
   auto declared = openapi::declaredVersion(document);
   if (!declared || declared->flavor == openapi::Flavor::Unsupported) {
     ctx.addSkipped(source, ctx.text(openapi::msg::kUnsupportedVersion, "v",

@@ -8,8 +8,9 @@
 
 namespace qd::postman {
 
-// An OpenAPI description, or one of a version this program does not read.
-void importDescription(ImportContext& ctx, const std::string& source, const Json& document);
+// An OpenAPI description, or one of a version this program does not read. The document's paths
+// are let go as they are converted.
+void importDescription(ImportContext& ctx, const std::string& source, Json& document);
 // A HAR capture; its collection is named after the file it came from.
 void importCapture(ImportContext& ctx, const std::string& source, const Json& capture);
 

@@ -2,6 +2,7 @@
 
 #include <SQLiteCpp/Statement.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <unordered_set>
@@ -102,6 +103,18 @@ void applyCollection(ImportContext& ctx, ItemInserter& items, KnownPostmanIds& k
   ctx.addCollection(std::move(planned.entry));
 }
 
+// What the rows of a run hold: an API description of a few megabytes plans several times its
+// size, so the input alone does not tell a large write.
+std::uint64_t textBytes(const std::vector<PlannedWrite>& writes) {
+  std::uint64_t bytes = 0;
+  for (const auto& write : writes) {
+    if (const auto* collection = std::get_if<PlannedCollection>(&write)) {
+      for (const auto& planned : collection->items) bytes += planned.item.textBytes();
+    }
+  }
+  return bytes;
+}
+
 }  // namespace
 
 ImportContext planPaths(Lang lang, const std::vector<std::string>& paths, const StopSignal* stop) {
@@ -118,11 +131,11 @@ ImportContext planText(Lang lang, std::string_view text, const StopSignal* stop)
 }
 
 Json applyImport(SQLite::Database& db, ImportContext& plan) {
-  LargeImportSettings journal(db, plan.inputBytes());
+  std::vector<PlannedWrite> writes = plan.takeWrites();
+  LargeImportSettings journal(db, std::max(plan.inputBytes(), textBytes(writes)));
   return inTransaction(db, [&] {
     KnownPostmanIds known(db);
     ItemInserter items(db);
-    std::vector<PlannedWrite> writes = plan.takeWrites();
     for (auto& write : writes) {
       if (auto* collection = std::get_if<PlannedCollection>(&write)) {
         applyCollection(plan, items, known, db, *collection);

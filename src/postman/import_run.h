@@ -14,8 +14,8 @@
 
 namespace qd::postman {
 
-// Inputs of at least this many bytes are written through a rollback journal instead of the WAL
-// (see import_run.cpp); the database is back in WAL mode when the run returns.
+// Runs that read or store at least this many bytes are written through a rollback journal instead
+// of the WAL (see import_run.cpp); the database is back in WAL mode when the run returns.
 inline constexpr std::uint64_t kLargeImportBytes = 8ull * 1024 * 1024;
 
 // One import run in two steps. Planning reads the files and archives, parses and maps every

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "lib/app_error.h"
@@ -213,7 +214,10 @@ bool convertedWhole(const Json& value) {
   }
 }
 
-void dispatchDocument(ImportContext& ctx, const std::string& source, const Classified& found) {
+// value is the document found was classified from; a description is converted from it, as it is
+// itself the description, and its paths are let go on the way.
+void dispatchDocument(ImportContext& ctx, const std::string& source, Json& value,
+                      const Classified& found) {
   ctx.setSourceName(source);
   switch (found.kind) {
     case DocumentKind::Collection:
@@ -235,7 +239,7 @@ void dispatchDocument(ImportContext& ctx, const std::string& source, const Class
       break;
     case DocumentKind::OpenApi:
     case DocumentKind::OpenApiOtherVersion:
-      importDescription(ctx, source, *found.object);
+      importDescription(ctx, source, value);
       break;
     case DocumentKind::HarCapture:
       importCapture(ctx, source, *found.object);
@@ -246,23 +250,23 @@ void dispatchDocument(ImportContext& ctx, const std::string& source, const Class
   }
 }
 
-void dispatch(ImportContext& ctx, const std::string& source, const Json& value) {
+void dispatch(ImportContext& ctx, const std::string& source, Json& value) {
   if (!value.is_array()) {
-    dispatchDocument(ctx, source, classify(value));
+    dispatchDocument(ctx, source, value, classify(value));
     return;
   }
-  std::vector<Classified> recognised;
-  for (const auto& element : value) {
+  std::vector<std::pair<Json*, Classified>> recognised;
+  for (auto& element : value) {
     Classified found = classify(element);
-    if (found.kind != DocumentKind::Unrecognised) recognised.push_back(found);
+    if (found.kind != DocumentKind::Unrecognised) recognised.emplace_back(&element, found);
   }
   if (recognised.empty()) {
     ctx.addSkipped(source, ctx.text(msg::kNotPostman));
     return;
   }
   std::size_t number = 0;
-  for (const auto& found : recognised) {
-    dispatchDocument(ctx, source + " [" + std::to_string(++number) + "]", found);
+  for (const auto& [element, found] : recognised) {
+    dispatchDocument(ctx, source + " [" + std::to_string(++number) + "]", *element, found);
   }
 }
 
@@ -279,14 +283,14 @@ void importYaml(ImportContext& ctx, const std::string& source, std::string_view 
     ctx.addSkipped(source, ctx.text(msg::kBrokenYaml, "e", *error));
     return;
   }
-  const Json& value = std::get<Json>(read);
+  Json& value = std::get<Json>(read);
   Classified found = classify(value);
   if (found.kind != DocumentKind::OpenApi && found.kind != DocumentKind::OpenApiOtherVersion) {
     if (!insideFolder) ctx.addSkipped(source, ctx.text(msg::kNotJsonOrZip));
     return;
   }
   ctx.countDocument();
-  dispatchDocument(ctx, source, found);
+  dispatchDocument(ctx, source, value, found);
 }
 
 }  // namespace

@@ -2,9 +2,13 @@
 
 #include <SQLiteCpp/Statement.h>
 
+#include <string>
+#include <vector>
+
 #include "db/collection_store.h"
 #include "db/environment_store.h"
 #include "db/item_store.h"
+#include "lib/json.h"
 #include "support/test_app.h"
 
 namespace qd {
@@ -67,6 +71,60 @@ TEST(StoreInserts, ARollbackLeavesNothing) {
   auto workspace = app.ok("load_workspace");
   EXPECT_EQ(workspace["collections"], Json::array());
   EXPECT_EQ(workspace["items"], Json::array());
+}
+
+// A prepared request holds a long body once, yet both stored texts come out whole.
+TEST(StoreInserts, PreparedRowsHoldALongBodyOnceAndStoreBothTextsWhole) {
+  std::string plain(400, 'a');
+  std::string escaped = "{\n  \"name\": \"Zo\u00eb\\\"\",\t\"tag\": \"\u2603\"\n}" + plain;
+  struct Case {
+    const char* what;
+    std::string body;
+    bool inRaw;  // whether the Postman text carries the body too
+    bool held;   // whether it is held once
+  };
+  std::vector<Case> cases = {
+      {"long plain body", plain, true, true},
+      {"long body with escapes and non-ASCII", escaped, true, true},
+      {"short body", "{\"a\":1}", true, false},
+      {"Postman text without the body", plain, false, false},
+  };
+  TestApp app;
+  app.state->db.with([&](SQLite::Database& db) {
+    inTransaction(db, [&] {
+      auto c = insertCollection(db, {"C", {}, std::nullopt, std::nullopt});
+      ItemInserter inserter(db);
+      std::int64_t sort = 0;
+      for (const auto& one : cases) {
+        SCOPED_TRACE(one.what);
+        RequestData request;
+        request.method = "POST";
+        request.body.mode = "raw";
+        request.body.raw = one.body;
+        Json element{{"name", one.what}, {"request", {{"method", "POST"}}}};
+        if (one.inRaw) element["request"]["body"] = {{"mode", "raw"}, {"raw", one.body}};
+        std::string raw = dumpJson(element);
+        std::string data = request.toText();
+
+        PreparedItem prepared =
+            PreparedItem::of(NewItem{c, std::nullopt, one.what, request, raw, sort++});
+        EXPECT_EQ(prepared.data, data);
+        EXPECT_EQ(prepared.storedRaw(), raw);
+        EXPECT_EQ(prepared.textBytes(), data.size() + raw.size());
+        if (one.held) {
+          EXPECT_EQ(prepared.postmanRaw->find(plain), std::string::npos);
+          EXPECT_LT(prepared.postmanRaw->size() + one.body.size(), raw.size());
+        } else {
+          EXPECT_EQ(prepared.postmanRaw, raw);
+        }
+        inserter.insert(prepared, std::string("row-") + std::to_string(sort));
+        auto items = listCollectionItems(db, c);
+        ASSERT_EQ(items.size(), static_cast<std::size_t>(sort));
+        EXPECT_EQ(items.back().postmanRaw, raw);
+        EXPECT_EQ(items.back().data, data);
+      }
+    });
+  });
 }
 
 TEST(StoreTimestamps, InsertsShareOneTimeAndSavesMoveUpdatedAt) {

@@ -371,6 +371,48 @@ TEST(OpenApiImport, SamplesAreBoundedInDepthAndSize) {
   EXPECT_GT(wide.size(), 10'000u);
 }
 
+// Paths are let go once converted unless something refers into them: a later path item or
+// parameter taken from an earlier path still finds it, whichever way the pointer is written.
+TEST(OpenApiImport, ReferencesIntoEarlierPathsStillResolve) {
+  std::string note(300, 'n');
+  Json pets = {
+      {"get",
+       {{"summary", "List pets"},
+        {"parameters", {{{"name", "limit"}, {"in", "query"}, {"required", true}, {"example", 5}}}},
+        {"requestBody",
+         {{"content", {{"application/json", {{"example", {{"note", note}, {"q", "\"x\""}}}}}}}}}}}};
+  for (const char* prefix : {"#/paths/", "#/%70aths/", "#/pa%74hs/"}) {
+    SCOPED_TRACE(prefix);
+    Json document = {
+        {"openapi", "3.0.3"},
+        {"info", {{"title", "Zoo"}}},
+        {"paths",
+         {{"/pets", pets},
+          {"/animals", {{"$ref", std::string(prefix) + "~1pets"}}},
+          {"/cats",
+           {{"get",
+             {{"summary", "List cats"},
+              {"parameters", {{{"$ref", std::string(prefix) + "~1pets/get/parameters/0"}}}}}}}}}}};
+    TestApp app;
+    Json report = app.ok("import_text", Json{{"text", dumpJson(document)}});
+    ASSERT_EQ(report["collections"].size(), 1u);
+    EXPECT_EQ(report["warnings"], Json::array());
+    auto items = itemsOf(app, report["collections"][0]["id"]);
+    ASSERT_EQ(items.size(), 3u);
+    EXPECT_EQ(items[0].data["url"], "{{baseUrl}}/pets?limit=5");
+    EXPECT_EQ(items[1].data["url"], "{{baseUrl}}/animals?limit=5");
+    EXPECT_EQ(items[1].data["body"], items[0].data["body"]);
+    EXPECT_EQ(items[2].name, "List cats");
+    EXPECT_EQ(items[2].data["url"], "{{baseUrl}}/cats?limit=5");
+    // The long body is stored whole in the Postman text too.
+    for (const auto& item : {items[0], items[1]}) {
+      Json raw = Json::parse(item.postmanRaw);
+      EXPECT_EQ(raw["request"]["body"]["raw"], item.data["body"]["raw"]);
+      EXPECT_NE(item.data["body"]["raw"].get<std::string>().find(note), std::string::npos);
+    }
+  }
+}
+
 TEST(OpenApiImport, YamlInFoldersArchivesAndPastedText) {
   TestApp app;
   TempDir dir;

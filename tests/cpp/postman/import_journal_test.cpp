@@ -67,6 +67,31 @@ TEST(ImportJournal, LargeImportIsStoredWholeAndLeavesWalMode) {
   EXPECT_EQ(reader.execAndGet("PRAGMA integrity_check").getString(), "ok");
 }
 
+// A file well below the threshold whose rows pass it: the description is stored in the request
+// document and again in its Postman text.
+TEST(ImportJournal, SmallInputThatStoresMuchTakesTheRollbackJournal) {
+  TestApp app;
+  Json collection = smallCollection("Wide", "wide-1");
+  collection["item"].push_back(
+      Json{{"name", "Wide"},
+           {"request",
+            {{"url", "https://x.test/wide"},
+             {"description", std::string(postman::kLargeImportBytes / 2 + 4096, 'x')}}}});
+  std::string text = dumpJson(collection);
+  ASSERT_LT(text.size(), postman::kLargeImportBytes);
+  std::string path = app.ownDir->file("wide.postman_collection.json");
+  writeFile(path, text);
+
+  Json report = app.ok("import_paths", Json{{"paths", {path}}});
+  ASSERT_EQ(report["collections"].size(), 1u);
+  EXPECT_EQ(journalMode(app), "wal");
+  EXPECT_LT(walBytes(app), postman::kLargeImportBytes / 2);
+  auto rows = itemsOf(app, report["collections"][0]["id"]);
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[1].data["description"].get<std::string>().size(),
+            postman::kLargeImportBytes / 2 + 4096);
+}
+
 TEST(ImportJournal, AnotherOpenConnectionKeepsTheRunInWal) {
   TestApp app;
   std::string text = largeCollection();
