@@ -6,7 +6,7 @@ import { xml } from '@codemirror/lang-xml';
 import { html } from '@codemirror/lang-html';
 import { javascript } from '@codemirror/lang-javascript';
 import { TreeFragment, type Tree } from '@lezer/common';
-import { languageSupport, PARSE_STEP_CHARS, steppedParser } from './languages';
+import { EDIT_GAP_CHARS, languageSupport, PARSE_STEP_CHARS, steppedParser } from './languages';
 
 // A large body on one line, the way a minified request body is pasted.
 const oneLineJson = `[${'{"id":1,"name":"row","tags":["a","b"]},'.repeat(2500)}{"end":true}]`;
@@ -68,6 +68,31 @@ describe('parsing a large text in steps', () => {
     const parse = parser.startParse(oneLineJson, [], [{ from, to: oneLineJson.length }]);
     expect(parse.stoppedAt).toBe(from + PARSE_STEP_CHARS);
   });
+
+  // The parse after an edit starts over at the edit; new text of up to a gap's length is parsed in
+  // passing and the tree after it reused, a longer stretch is parsed in steps like any new text.
+  it.each([
+    ['a typed key', 'x', null],
+    ['a paste of a gap', 'y'.repeat(EDIT_GAP_CHARS), null],
+    ['a longer paste', '"z",'.repeat(EDIT_GAP_CHARS), 1000 + PARSE_STEP_CHARS],
+  ])(
+    'after %s in a large parsed text, the parse stops where it should',
+    (_, inserted, stoppedAt) => {
+      const lines = `[\n${'  {"id": 1, "name": "row", "tags": ["a", "b"]},\n'.repeat(5000)}  {}\n]`;
+      expect(lines.length).toBeGreaterThan(4 * PARSE_STEP_CHARS);
+      const parser = steppedParser(jsonLanguage.parser);
+      const before = parseInSteps(parser, lines).tree;
+      const text = lines.slice(0, 1000) + inserted + lines.slice(1000);
+      const fragments = TreeFragment.applyChanges(TreeFragment.addTree(before), [
+        { fromA: 1000, toA: 1000, fromB: 1000, toB: 1000 + inserted.length },
+      ]);
+      const parse = parser.startParse(text, fragments);
+      expect(parse.stoppedAt).toBe(stoppedAt);
+      let tree: Tree | null = null;
+      while (!(tree = parse.advance()));
+      if (stoppedAt === null) expect(nodes(tree)).toBe(nodes(jsonLanguage.parser.parse(text)));
+    },
+  );
 
   it('an editor state parses a one-line body many steps long to its end with the same tree', () => {
     const state = EditorState.create({ doc: oneLineJson, extensions: [languageSupport('json')] });

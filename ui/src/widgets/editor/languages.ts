@@ -18,6 +18,9 @@ type Parser = Language['parser'];
  */
 export const PARSE_STEP_CHARS = 32 * 1024;
 
+/** A stretch of new text no longer than this between two reused pieces is parsed in passing. */
+export const EDIT_GAP_CHARS = 1024;
+
 /** `inner`, except that each parse stops `PARSE_STEP_CHARS` past what its fragments cover. */
 export function steppedParser(inner: Parser): Parser {
   const parser = Object.create(inner) as Parser;
@@ -25,8 +28,13 @@ export function steppedParser(inner: Parser): Parser {
     const parse = inner.createParse(input, fragments, ranges);
     const from = ranges[0].from;
     const to = ranges[ranges.length - 1].to;
-    const first = fragments[0];
-    const covered = first && first.from <= from ? Math.max(from, first.to) : from;
+    // What the fragments cover from the start on, over the small gaps edits leave in it: a key
+    // typed into a parsed text reuses the tree after it, so its parse is not cut off there.
+    let covered = from;
+    for (const f of fragments) {
+      if (f.from > covered + EDIT_GAP_CHARS) break;
+      covered = Math.max(covered, f.to);
+    }
     const stop = covered + PARSE_STEP_CHARS;
     if (stop < to) parse.stopAt(stop);
     return parse;
