@@ -66,7 +66,7 @@ class LargeImportSettings {
 
  private:
   // KiB, as SQLite takes a negative size.
-  static constexpr std::int64_t kRunCacheSize = -16 * 1024;
+  static constexpr std::int64_t kRunCacheSize = -2 * 1024;
 
   SQLite::Database& db_;
   bool switched_ = false;
