@@ -12,7 +12,7 @@ import { ScriptsPanel } from '../request/ScriptsPanel';
 import { useScope } from '../request/useScope';
 import '../request/request.css';
 import { NodeHead } from './NodeHead';
-import { SubTabs, type SubTab } from './SubTabs';
+import { SubTabs, type SubTab } from '../../widgets/SubTabs';
 
 function Note({ text }: { text: string }) {
   return (

@@ -13,7 +13,7 @@ import { ScriptsPanel } from '../request/ScriptsPanel';
 import { useScope } from '../request/useScope';
 import '../request/request.css';
 import { NodeHead } from './NodeHead';
-import { SubTabs, type SubTab } from './SubTabs';
+import { SubTabs, type SubTab } from '../../widgets/SubTabs';
 
 /** A folder's auth (inheritable), description and imported scripts. */
 export function FolderView({ tabId }: { tabId: string }) {

@@ -18,7 +18,7 @@ import { ParamsPanel } from './ParamsPanel';
 import { ScriptsPanel } from './ScriptsPanel';
 import { SettingsPanel } from './SettingsPanel';
 import { useRequestTab } from './useRequestTab';
-import { useTabStrip } from '../../widgets/useTabStrip';
+import { SubTabs } from '../../widgets/SubTabs';
 
 const LABELS: Record<RequestPanelId, string> = {
   params: 'Params',
@@ -36,7 +36,6 @@ export function RequestPanels({ tabId }: { tabId: string }) {
   const items = useWorkspace((s) => s.items);
   const collections = useWorkspace((s) => s.collections);
   const shown = tab ? shownPanel(tab.draft, tab.panel) : null;
-  const strip = useTabStrip<HTMLDivElement>(shown ?? '');
   if (!tab || !shown) return null;
   const draft = tab.draft;
   const panels = visiblePanels(draft);
@@ -74,21 +73,11 @@ export function RequestPanels({ tabId }: { tabId: string }) {
 
   return (
     <div className="request-panels">
-      <div ref={strip} className="panel-tabs" role="tablist">
-        {panels.map((p) => (
-          <button
-            key={p}
-            type="button"
-            role="tab"
-            aria-selected={p === shown}
-            className={`panel-tab${p === shown ? ' is-active' : ''}`}
-            onClick={() => choose(p)}
-          >
-            {t(LABELS[p])}
-            {marker(p)}
-          </button>
-        ))}
-      </div>
+      <SubTabs
+        tabs={panels.map((p) => ({ id: p, label: t(LABELS[p]), marker: marker(p) }))}
+        shown={shown}
+        onChoose={choose}
+      />
       <div className="panel-body" role="tabpanel">
         {shown === 'params' && <ParamsPanel tab={tab} />}
         {shown === 'auth' && <AuthPanel tab={tab} chain={chain} />}

@@ -1,21 +1,21 @@
 import type { ReactNode } from 'react';
-import { useTabStrip } from '../../widgets/useTabStrip';
+import { useTabStrip } from './useTabStrip';
 
-export interface SubTab {
-  id: string;
+export interface SubTab<Id extends string = string> {
+  id: Id;
   label: string;
   marker?: ReactNode;
 }
 
 /** A row of sub-tabs; the chosen one is kept by the caller. */
-export function SubTabs({
+export function SubTabs<Id extends string>({
   tabs,
   shown,
   onChoose,
 }: {
-  tabs: SubTab[];
-  shown: string;
-  onChoose: (id: string) => void;
+  tabs: SubTab<Id>[];
+  shown: Id;
+  onChoose: (id: Id) => void;
 }) {
   const strip = useTabStrip<HTMLDivElement>(shown);
   return (
