@@ -82,7 +82,8 @@ export interface Adapter {
   ): Promise<Uint8Array>;
   /**
    * `responseBody` in the chunks it arrives in, for reading a large body while it crosses.
-   * Leaving the loop early stops the transfer.
+   * Leaving the loop early stops the transfer. A chunk's bytes may be overwritten once the next
+   * chunk is asked for: what must stay is copied first.
    */
   responseBodyChunks(
     execId: string | null,

@@ -2,7 +2,7 @@ import { describe, expect, it } from 'vitest';
 import type { Adapter } from './adapter';
 import type { Bridge } from './bridge';
 import type { OutgoingRequest } from './types';
-import { createDesktopAdapter, LARGE_VALUE_CHARS } from './desktop';
+import { createDesktopAdapter, LARGE_VALUE_CHARS, STREAM_READ_BYTES } from './desktop';
 import { defaultCollection, defaultFolder, defaultRequest } from '../logic/documents';
 
 function fakeBridge() {
@@ -377,6 +377,79 @@ describe('desktop adapter', () => {
     await expect(collect(adapter.responseBodyChunks('e', null, false))).rejects.toBe(
       'Not found: response body',
     );
+  });
+
+  it('reads a stream of bytes in reads of a bounded size, into one buffer, whatever its chunks', async () => {
+    const pattern = (n: number, seed: number) =>
+      Uint8Array.from({ length: n }, (_, i) => (i * 7 + seed) & 0xff);
+    const cases: { name: string; sent: number[] }[] = [
+      { name: 'chunks larger than a read', sent: [STREAM_READ_BYTES * 2 + 5, 3] },
+      { name: 'many small chunks', sent: [1, 2, 3, 4, 5, 1000] },
+      { name: 'one chunk of exactly a read', sent: [STREAM_READ_BYTES] },
+      { name: 'nothing', sent: [] },
+    ];
+    for (const { name, sent } of cases) {
+      const parts = sent.map((n, i) => pattern(n, i));
+      const { bridge } = fakeBridge();
+      bridge.invokeStream = async () => {
+        let next = 0;
+        return new ReadableStream({
+          type: 'bytes',
+          pull(controller) {
+            if (next < parts.length) {
+              controller.enqueue(parts[next++].slice());
+              return;
+            }
+            controller.close();
+            // A read waiting in a buffer of its own is answered "done" by an empty reply.
+            controller.byobRequest?.respond(0);
+          },
+        });
+      };
+      const received: number[] = [];
+      const buffers = new Set<number>();
+      let largest = 0;
+      for await (const chunk of createDesktopAdapter(bridge).responseBodyChunks('e', null, true)) {
+        largest = Math.max(largest, chunk.length);
+        buffers.add(chunk.buffer.byteLength);
+        for (const byte of chunk) received.push(byte);
+      }
+      const whole = parts.flatMap((part) => Array.from(part));
+      expect(received.length, name).toBe(whole.length);
+      expect(
+        received.every((byte, i) => byte === whole[i]),
+        name,
+      ).toBe(true);
+      expect(largest, name).toBeLessThanOrEqual(STREAM_READ_BYTES);
+      // Every read lands in a buffer of the one size: the same memory, handed back each time.
+      expect(
+        [...buffers].every((size) => size === STREAM_READ_BYTES),
+        name,
+      ).toBe(true);
+    }
+  });
+
+  it('stops a stream of bytes when the reading is left early', async () => {
+    const { bridge } = fakeBridge();
+    let cancelled = false;
+    let pulls = 0;
+    bridge.invokeStream = async () =>
+      new ReadableStream({
+        type: 'bytes',
+        pull(controller) {
+          pulls++;
+          controller.enqueue(new Uint8Array(STREAM_READ_BYTES));
+        },
+        cancel() {
+          cancelled = true;
+        },
+      });
+    for await (const chunk of createDesktopAdapter(bridge).responseBodyChunks('e', null, true)) {
+      expect(chunk.length).toBe(STREAM_READ_BYTES);
+      break;
+    }
+    expect(cancelled).toBe(true);
+    expect(pulls).toBeLessThanOrEqual(2);
   });
 
   it('asks for a typed path in the serve face and uses native dialogs elsewhere', async () => {

@@ -58,24 +58,56 @@ export async function kvSetArgsBlob(key: string, value: string): Promise<Blob> {
 }
 
 /**
+ * Bytes a streamed answer is read in at a time. A stream read without a buffer of its own hands
+ * over all the browser holds, megabytes in a fresh buffer each time, and filling that buffer is a
+ * task of the page as long as the bytes are many.
+ */
+export const STREAM_READ_BYTES = 256 * 1024;
+
+/**
  * The chunks of a byte answer: those of its stream as they arrive, or the whole answer at once
  * when the bridge handed it whole. Leaving early cancels the stream, which ends the transfer.
+ * A stream of bytes is read into one buffer of `STREAM_READ_BYTES`, used again for every read:
+ * a chunk then holds its bytes only until the next one is asked for.
  */
 export async function* chunksOf(answer: Promise<unknown>): AsyncGenerator<Uint8Array> {
   const value = await answer;
   if (typeof ReadableStream !== 'undefined' && value instanceof ReadableStream) {
-    const reader = (value as ReadableStream<Uint8Array>).getReader();
+    const stream = value as ReadableStream<Uint8Array>;
+    const byob = ownBufferReader(stream);
+    const reader = byob ?? stream.getReader();
     try {
+      let buffer = new ArrayBuffer(STREAM_READ_BYTES);
       for (;;) {
-        const { done, value: chunk } = await reader.read();
-        if (done) return;
-        yield asBytes(chunk);
+        if (byob) {
+          const { done, value: chunk } = await byob.read(new Uint8Array(buffer));
+          if (done || !chunk) return;
+          // The read took the buffer over; the chunk's is the same memory, for the next read.
+          buffer = chunk.buffer as ArrayBuffer;
+          yield chunk;
+        } else {
+          const { done, value: chunk } = await (
+            reader as ReadableStreamDefaultReader<Uint8Array>
+          ).read();
+          if (done) return;
+          yield asBytes(chunk);
+        }
       }
     } finally {
       reader.cancel().catch(() => {});
     }
   } else {
     yield asBytes(value);
+  }
+}
+
+/** A reader into buffers of the page's own, where the stream is one of bytes and allows it. */
+function ownBufferReader(stream: ReadableStream<Uint8Array>): ReadableStreamBYOBReader | null {
+  try {
+    return stream.getReader({ mode: 'byob' });
+  } catch {
+    // Not a byte stream (or no such readers here): its own chunks then.
+    return null;
   }
 }
 
