@@ -590,3 +590,23 @@ test('tabs: a large body comes up in its editor, and an edit of it survives a ta
   );
   checkEqual(back === `XY${raw}`, true, 'the body is back whole after a restart');
 });
+
+test('tabs: what was typed just before the browser tab closed is stored and back in the next one', async (t) => {
+  const page = await open(t);
+  const id = await call(page, 'newRequestTab', { data: { url: 'http://127.0.0.1:9/kept' } });
+  await storedTabs(
+    t.server,
+    (stored) => stored.tabs.some((x) => x.id === id && x.draft?.url === 'http://127.0.0.1:9/kept'),
+    'the new tab stored',
+  );
+  await typeIntoUrl(page, '?typed=1');
+  await page.close();
+  const stored = await storedTabs(
+    t.server,
+    (s) => s.tabs.some((x) => x.id === id && x.draft?.url === 'http://127.0.0.1:9/kept?typed=1'),
+    'the typed URL stored after the close',
+  );
+  checkEqual(stored.activeId, id, 'the active tab stored');
+  const again = await open({ ...t, openApp: async () => t.openApp(await t.newPage()) });
+  checkEqual((await activeTab(again)).url, 'http://127.0.0.1:9/kept?typed=1', 'the draft shown');
+});

@@ -13,14 +13,17 @@ namespace qd {
 const char* const kServeBridgeScript = R"js((function () {
   'use strict';
   var listeners = {};
-  function post(command, args) {
+  function post(command, args, keepalive) {
     return fetch('/ipc/' + encodeURIComponent(command), {
       method: 'POST',
       headers: { 'Content-Type': 'application/json' },
       body: args instanceof Blob ? args : JSON.stringify(args || {}),
       credentials: 'same-origin',
+      keepalive: keepalive === true,
     });
   }
+  // A browser finishes requests made as its page goes only up to 64 KiB of bodies in all.
+  var leaveBudget = 60 * 1024;
   // A byte answer is handed whole, or with `stream` as the stream of its chunks as they arrive.
   function answer(res, stream) {
     var type = res.headers.get('Content-Type') || '';
@@ -45,6 +48,20 @@ const char* const kServeBridgeScript = R"js((function () {
     },
     invokeStream: function (command, args) {
       return post(command, args).then(function (res) { return answer(res, true); });
+    },
+    // For a page that is going: sends the command and lets the browser finish it after the page
+    // is gone. False when the bodies sent so far leave no room for this one (nothing is sent).
+    sendOnLeave: function (command, args) {
+      var body = JSON.stringify(args || {});
+      var size = new Blob([body]).size;
+      if (size > leaveBudget) return false;
+      try {
+        post(command, args, true).catch(function () {});
+      } catch (e) {
+        return false;
+      }
+      leaveBudget -= size;
+      return true;
     },
     listen: function (name, callback) {
       (listeners[name] = listeners[name] || []).push(callback);

@@ -100,6 +100,11 @@ export interface Adapter {
 
   kvGet(key: string): Promise<string | null>;
   kvSet(key: string, value: string): Promise<void>;
+  /**
+   * For a page that is going: `kvSet` handed to the browser to finish after the page is gone.
+   * False when that cannot be done (too large, or nothing outlives this page): nothing was sent.
+   */
+  kvSetOnLeave?(key: string, value: string): boolean;
   kvDelete(key: string): Promise<void>;
   /** The stored keys starting with `prefix`, in order. */
   kvKeys(prefix: string): Promise<string[]>;

@@ -22,6 +22,12 @@ export interface Bridge {
    * or browser without streams hands the ArrayBuffer as `invoke` does).
    */
   invokeStream?(command: string, args?: object): Promise<unknown>;
+  /**
+   * For a page that is going (a browser tab closing): sends the command and lets the browser
+   * finish it after the page is gone; false when it is too large for that (nothing was sent). Only
+   * the serve face's bridge has it.
+   */
+  sendOnLeave?(command: string, args: object): boolean;
   listen(event: string, cb: (payload: unknown) => void): () => void;
   pickPaths(opts: PickPathsOptions): Promise<string[] | string | null>;
   pickSavePath(opts: PickSavePathOptions): Promise<string | null>;

@@ -188,6 +188,7 @@ export function createDesktopAdapter(bridge: Bridge, options: DesktopOptions = {
       }
       return call('kv_set', { key, value });
     },
+    kvSetOnLeave: (key, value) => bridge.sendOnLeave?.('kv_set', { key, value }) ?? false,
     kvDelete: (key) => call('kv_delete', { key }),
     kvKeys: (prefix) => call('kv_keys', { prefix }),
     appInfo: () => call('app_info'),

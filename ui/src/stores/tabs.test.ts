@@ -31,6 +31,7 @@ import {
   stopPersistingTabs,
   TABS_KV_KEY,
   tabValueKey,
+  writeTabsOnLeave,
 } from './tabsPersist';
 import { INITIAL_UI, uiStore } from './ui';
 import { EMPTY_WORKSPACE, workspaceStore } from './workspace';
@@ -836,5 +837,60 @@ describe('persistence', () => {
     // The pause that was pending does not write again.
     await vi.advanceTimersByTimeAsync(1000);
     expect(fake.kvSet).toHaveBeenCalledTimes(2);
+  });
+});
+
+describe('writing as the page goes', () => {
+  /** A browser that finishes what it is handed after the page has gone, up to `budget` chars. */
+  function leavingBrowser(budget: number) {
+    let left = budget;
+    const sent: string[] = [];
+    fake.kvSetOnLeave = vi.fn((key: string, value: string) => {
+      if (value.length > left) return false;
+      left -= value.length;
+      sent.push(key);
+      kv.set(key, value);
+      return true;
+    });
+    return sent;
+  }
+
+  it('hands what the pause still holds to the browser, values before the list, and a restart finds it', async () => {
+    await restoreTabs();
+    await openRequest('r1', false);
+    const edited = byItem('r1')!.id;
+    await flushTabs();
+    const sent = leavingBrowser(64 * 1024);
+
+    // Nothing waits: nothing is sent.
+    writeTabsOnLeave();
+    expect(sent).toEqual([]);
+
+    // Typed, a new tab opened, and the page closed within the pause.
+    editDraft(edited, (d) => withUrl(d, 'http://h/r1?typed=1'));
+    const fresh = newRequestTab({ data: { url: 'http://h/new' } });
+    writeTabsOnLeave();
+    expect(sent).toEqual([tabValueKey(edited), tabValueKey(fresh), TABS_KV_KEY]);
+
+    await restart();
+    expect(requestTab(edited).draft.url).toBe('http://h/r1?typed=1');
+    expect(requestTab(fresh).draft.url).toBe('http://h/new');
+    expect(tabsStore.getState().activeId).toBe(fresh);
+  });
+
+  it('a value too large to hand over keeps back the list that would name it', async () => {
+    await restoreTabs();
+    await openRequest('r1', false);
+    await flushTabs();
+    const before = kv.get(TABS_KV_KEY);
+    const sent = leavingBrowser(4096);
+    const small = byItem('r1')!.id;
+    editDraft(small, (d) => withUrl(d, 'http://h/r1?small=1'));
+    const large = newRequestTab({ data: { url: 'http://h/' + 'x'.repeat(8192) } });
+    writeTabsOnLeave();
+    // The small value went; the list does not name a tab whose value never arrived.
+    expect(sent).toEqual([tabValueKey(small)]);
+    expect(kv.get(TABS_KV_KEY)).toBe(before);
+    expect(kv.has(tabValueKey(large))).toBe(false);
   });
 });

@@ -211,4 +211,4 @@ export function activeTab(): Tab | undefined {
   return tabById(tabsStore.getState().activeId);
 }
 
-export { restoreTabs, flushTabs } from './tabsPersist';
+export { restoreTabs, flushTabs, writeTabsOnLeave } from './tabsPersist';

@@ -26,6 +26,8 @@ let unsubscribe: (() => void) | null = null;
  * tells what changed). Null: a value may be stored but it is not known to be current.
  */
 let written = new Map<string, { draft: unknown; saved: unknown } | null>();
+/** The "tabs" list as last stored, or null when not known. */
+let writtenList: string | null = null;
 
 /** What a tab stores beside its draft and saved value, in the small "tabs" list. */
 function entryOf(tab: Tab): Record<string, unknown> {
@@ -85,12 +87,22 @@ export function valueFromStored(value: Record<string, unknown>): {
  * the list that names it, and a closed tab's value is removed only once the list no longer names
  * it (what is left behind is cleaned at the next start).
  */
+const keptTabs = (tabs: Tab[]): Tab[] =>
+  tabs.filter((tab) => !(tab.kind === 'request' && tab.loading));
+
+const isWritten = (tab: Tab): boolean => {
+  const last = written.get(tab.id);
+  return !!last && last.draft === tab.draft && last.saved === tab.saved;
+};
+
+const listText = (kept: Tab[], activeId: string | null): string =>
+  JSON.stringify({ version: 2, tabs: kept.map(entryOf), activeId });
+
 async function writeNow(): Promise<void> {
   const { tabs, activeId } = tabsStore.getState();
-  const kept = tabs.filter((tab) => !(tab.kind === 'request' && tab.loading));
+  const kept = keptTabs(tabs);
   for (const tab of kept) {
-    const last = written.get(tab.id);
-    if (last && last.draft === tab.draft && last.saved === tab.saved) continue;
+    if (isWritten(tab)) continue;
     try {
       // A value of megabytes is written out in turns, leaving the page free in between.
       const text = await jsonTextInTurns(storedValueOf(tab));
@@ -101,12 +113,12 @@ async function writeNow(): Promise<void> {
       written.set(tab.id, null);
     }
   }
+  const list = listText(kept, activeId);
   try {
-    await api().kvSet(
-      TABS_KV_KEY,
-      JSON.stringify({ version: 2, tabs: kept.map(entryOf), activeId }),
-    );
+    await api().kvSet(TABS_KV_KEY, list);
+    writtenList = list;
   } catch {
+    writtenList = null;
     // The older list stays stored and may still name closed tabs: keep their values.
     return;
   }
@@ -156,6 +168,24 @@ export async function flushTabs(): Promise<void> {
     timer = null;
   }
   if (tabsStore.getState().restored) await write();
+}
+
+/**
+ * The page is going (a browser tab closes) and no later turn will run: what is still unwritten is
+ * handed to the adapter to send after the page is gone, as far as it takes it. Values go before
+ * the list that names them, and the list only once every value before it went.
+ */
+export function writeTabsOnLeave(): void {
+  const { tabs, activeId, restored } = tabsStore.getState();
+  const adapter = api();
+  if (!restored || !adapter.kvSetOnLeave) return;
+  const kept = keptTabs(tabs);
+  for (const tab of kept) {
+    if (isWritten(tab)) continue;
+    if (!adapter.kvSetOnLeave(tabValueKey(tab.id), JSON.stringify(storedValueOf(tab)))) return;
+  }
+  const list = listText(kept, activeId);
+  if (list !== writtenList) adapter.kvSetOnLeave(TABS_KV_KEY, list);
 }
 
 /** Stops writing; for tests. */
@@ -370,6 +400,7 @@ async function recoverRequestDrafts(): Promise<Tab[]> {
  */
 export async function restoreTabs(): Promise<void> {
   written = new Map();
+  writtenList = null;
   // Values of tabs not open are removed only when the list was read: a failed read must not
   // cost the drafts it failed to name.
   let listRead = false;
