@@ -1,4 +1,5 @@
 import { Text } from '@codemirror/state';
+import { TextBuilder } from './textParts';
 import type { BodyKind, ResponseMeta } from './types';
 
 /** Longer texts are shown plain, without folding: highlighting them would stall the page. */
@@ -266,7 +267,8 @@ export async function decodeChunksInSlices(
   const clock = now ?? (() => performance.now());
   const decoder = decoderFor(charset);
   const sharer = new LineSharer();
-  let doc: Text | null = null;
+  // Each slice's lines are one part: a view showing the text so far takes the parts since.
+  const built = new TextBuilder();
   let received = 0;
   const cutSoFar = () => received > limit || bodySize > limit;
   // The bytes of the slice being gathered, in one buffer used again for every slice: they wait
@@ -296,8 +298,7 @@ export async function decodeChunksInSlices(
         carry.push(lines[0]);
         lines[0] = carry.join('');
       }
-      const added = Text.of(sharer.share(lines));
-      doc = doc ? doc.append(added) : added;
+      built.append(Text.of(sharer.share(lines)));
       carry = cut < text.length ? [text.slice(cut)] : [];
     } else {
       carry.push(text);
@@ -329,7 +330,7 @@ export async function decodeChunksInSlices(
       at = end;
       if (text !== null) {
         slice(text, bytes, false);
-        await pause({ text: doc ?? Text.empty, truncated: cutSoFar() });
+        await pause({ text: built.text ?? Text.empty, truncated: cutSoFar() });
       }
     }
     if (received > limit) break;
@@ -338,7 +339,7 @@ export async function decodeChunksInSlices(
   // Only the very end of an uncut body flushes a character left incomplete.
   const rest = gathered.subarray(0, filled);
   slice(truncated ? decoder.decode(rest, { stream: true }) : decoder.decode(rest), filled, true);
-  return { text: doc ?? Text.empty, truncated };
+  return { text: built.text ?? Text.empty, truncated };
 }
 
 /** The lines of a decoded body: a string's are counted, a line tree knows its own. */

@@ -34,7 +34,7 @@ import { editorPhrases } from './editor/phrases';
 import { editorTheme } from './editor/theme';
 import { variables } from './editor/variables';
 import { completion } from './editor/completion';
-import { appendValue, ChangeReporter, replaceValue, useVariables } from './editor/sync';
+import { ChangeReporter, replaceValue, TailAppender, useVariables } from './editor/sync';
 import { keepEditorState, takeEditorState } from './editor/keptStates';
 import { warmUpTyping } from './editor/warmUp';
 import { useDefineVariable } from './defineVariable';
@@ -171,6 +171,7 @@ function EditorHost(props: CodeEditorProps) {
   const onChange = useRef(props.onChange);
   onChange.current = props.onChange;
   const reporter = useMemo(() => new ChangeReporter(lastValue, onChange), []);
+  const appender = useMemo(() => new TailAppender(() => view.current), []);
   const parts = useMemo(
     () => ({
       language: new Compartment(),
@@ -238,7 +239,9 @@ function EditorHost(props: CodeEditorProps) {
     }
     return () => {
       reporter.flush();
-      if (stateKey) keepEditorState(stateKey, v.state, lastValue.current);
+      // A text still being added to is not the value it is kept under.
+      if (stateKey && !appender.pending) keepEditorState(stateKey, v.state, lastValue.current);
+      appender.cancel(true);
       v.destroy();
       view.current = null;
     };
@@ -271,8 +274,12 @@ function EditorHost(props: CodeEditorProps) {
     if (!v || value === lastValue.current) return;
     reporter.drop();
     lastValue.current = value;
-    if (readOnly && extendsShown) appendValue(v, value);
-    else replaceValue(v, value, readOnly);
+    if (readOnly && extendsShown) {
+      appender.append(value);
+    } else {
+      appender.cancel();
+      replaceValue(v, value, readOnly);
+    }
   }, [value, readOnly, extendsShown]);
 
   return <div className={editorClasses(readOnly, className)} style={props.style} ref={host} />;

@@ -1,22 +1,106 @@
-import { Compartment, type Extension, Prec, type Text, Transaction } from '@codemirror/state';
+import {
+  Compartment,
+  type EditorState,
+  type Extension,
+  Prec,
+  type Text,
+  Transaction,
+} from '@codemirror/state';
 import { EditorView, keymap } from '@codemirror/view';
 import { useEffect, useRef, type RefObject } from 'react';
 import type { Scope } from '../../logic/scope';
+import { nextTask } from '../../logic/nextTask';
+import { partsAfter } from '../../logic/textParts';
 import { programmatic } from './programmatic';
 import { variableConfig } from './variables';
 
+/** Milliseconds of adding parts to an editor's text that one task of the page spends at most. */
+const APPEND_MS = 4;
+
 /**
- * Adds what a read-only value has past the text shown (a body still arriving) at the end, so
- * nothing already on screen moves and the lines shown are not built again.
+ * Adds what a read-only value has past the text shown (a body still arriving) at its end, so
+ * nothing already on screen moves and the lines shown are not built again. A value built in
+ * parts gets the parts that came since, as many as fit in a few milliseconds in each task:
+ * adding a part costs about as much as building its lines did, so all that came since in one
+ * task would hold the page as long as many slices of decoding.
  */
-export function appendValue(view: EditorView, next: string | Text): void {
-  const doc = view.state.doc;
-  if (next.length <= doc.length) return;
-  const rest = typeof next === 'string' ? next.slice(doc.length) : next.slice(doc.length);
-  view.dispatch({
-    changes: { from: doc.length, insert: rest },
-    annotations: [programmatic.of(true), Transaction.addToHistory.of(false)],
-  });
+export class TailAppender {
+  private target: string | Text | null = null;
+  private scheduled = false;
+  private stopped = false;
+
+  constructor(private readonly view: () => EditorView | null) {}
+
+  /** Whether some of the value asked for is still to be added. */
+  get pending(): boolean {
+    return this.target !== null;
+  }
+
+  /** Starts bringing the text up to `next`, which extends what it shows or will show. */
+  append(next: string | Text): void {
+    this.target = next;
+    this.run();
+  }
+
+  /** Leaves whatever is still to be added: the text is about to be replaced or go away. */
+  cancel(stop = false): void {
+    this.target = null;
+    this.stopped ||= stop;
+  }
+
+  private run(): void {
+    const view = this.view();
+    if (!view || this.stopped || this.target === null) return;
+    const started = performance.now();
+    let state = view.state;
+    const transactions: Transaction[] = [];
+    for (;;) {
+      const next = appendTransactions(state, this.target, 1);
+      if (next.length === 0) {
+        this.target = null;
+        break;
+      }
+      transactions.push(...next);
+      state = next[next.length - 1].state;
+      if (performance.now() - started >= APPEND_MS) break;
+    }
+    // The view takes every transaction of the task in one update.
+    if (transactions.length > 0) view.dispatch(transactions);
+    if (this.target === null || this.scheduled) return;
+    this.scheduled = true;
+    void nextTask().then(() => {
+      this.scheduled = false;
+      this.run();
+    });
+  }
+}
+
+/**
+ * The transactions that add what `next` has past a state's text at its end, none when it has
+ * nothing more. A value built in parts gets the parts that came since, at most `maxParts` of
+ * them, one transaction each: a part added at the end leaves the document's tree as it was but
+ * for its right edge. Anything else gets the rest in one transaction.
+ */
+export function appendTransactions(
+  state: EditorState,
+  next: string | Text,
+  maxParts = Infinity,
+): Transaction[] {
+  const doc = state.doc;
+  if (next.length <= doc.length) return [];
+  const annotations = [programmatic.of(true), Transaction.addToHistory.of(false)];
+  const parts = typeof next === 'string' ? null : partsAfter(next, doc.length);
+  if (!parts || parts.length === 0) {
+    const rest = typeof next === 'string' ? next.slice(doc.length) : next.slice(doc.length);
+    return [state.update({ changes: { from: doc.length, insert: rest }, annotations })];
+  }
+  const transactions: Transaction[] = [];
+  for (const part of parts.slice(0, maxParts)) {
+    const tr = state.update({ changes: { from: state.doc.length, insert: part }, annotations });
+    transactions.push(tr);
+    state = tr.state;
+  }
+  return transactions;
 }
 
 /**
