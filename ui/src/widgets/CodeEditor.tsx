@@ -35,7 +35,7 @@ import { editorTheme } from './editor/theme';
 import { variables } from './editor/variables';
 import { completion } from './editor/completion';
 import { ChangeReporter, replaceValue, TailAppender, useVariables } from './editor/sync';
-import { keepEditorState, takeEditorState } from './editor/keptStates';
+import { keepEditorState, markSharedText, takeEditorState } from './editor/keptStates';
 import { warmUpTyping } from './editor/warmUp';
 import { useDefineVariable } from './defineVariable';
 import { nextTask } from '../logic/nextTask';
@@ -227,6 +227,8 @@ function EditorHost(props: CodeEditorProps) {
     const state = kept
       ? kept.update({ effects: StateEffect.reconfigure.of(extensions) }).state
       : EditorState.create({ doc: lastValue.current, extensions });
+    // A text made from the owner's string shares its characters, so keeping it costs little.
+    if (!kept && typeof lastValue.current === 'string') markSharedText(state.doc);
     const v = new EditorView({ state, parent: host.current! });
     view.current = v;
     if (autoFocus) v.focus();

@@ -5,8 +5,11 @@ import { languageSupport } from './languages';
 import {
   forgetEditorStates,
   keepEditorState,
+  keptCost,
   keptEditorStateCount,
+  markSharedText,
   MAX_KEPT_CHARS,
+  SHARED_LINE_CHARS,
   takeEditorState,
 } from './keptStates';
 
@@ -58,5 +61,43 @@ describe('kept editor states', () => {
     expect(keptEditorStateCount()).toBe(3);
     expect(takeEditorState('a', third.doc)).toBeNull();
     expect(takeEditorState('d', third.doc)).toBe(third);
+  });
+
+  it('charges a text made from its value for its lines, and an edited text for its characters', () => {
+    forgetEditorStates(() => false);
+    // Large one-line bodies, each a third of the bound: as made from their drafts, all stay.
+    const oneLine = (c: string) => {
+      const value = c.repeat(MAX_KEPT_CHARS / 3);
+      const state = EditorState.create({ doc: value });
+      markSharedText(state.doc);
+      return { value, state };
+    };
+    const bodies = ['a', 'b', 'c', 'd', 'e', 'f'].map((c) => ({ key: `body:${c}`, ...oneLine(c) }));
+    for (const b of bodies) keepEditorState(b.key, b.state, b.value);
+    expect(keptEditorStateCount()).toBe(bodies.length);
+    expect(keptCost(bodies[0].state)).toBe(SHARED_LINE_CHARS);
+
+    // Many short lines cost their line structure even when made from the value.
+    const lines = Array.from({ length: 1000 }, (_, i) => `"k${i}": ${i},`).join('\n');
+    const multi = EditorState.create({ doc: lines });
+    markSharedText(multi.doc);
+    expect(keptCost(multi)).toBe(1000 * SHARED_LINE_CHARS);
+
+    // An edit makes a text of the editor's own: its characters count again, and with the other
+    // large texts that is over the bound, so the states hidden longest go first.
+    const edited = bodies[0].state.update({ changes: { from: 0, insert: 'x' } }).state;
+    expect(keptCost(edited)).toBe(edited.doc.length);
+    const big = EditorState.create({ doc: 'z'.repeat(MAX_KEPT_CHARS) });
+    keepEditorState('body:big', big, big.doc);
+    expect(keptEditorStateCount()).toBe(1);
+    expect(takeEditorState('body:f', bodies[5].value)).toBeNull();
+    expect(takeEditorState('body:big', big.doc)).toBe(big);
+
+    for (const b of bodies) keepEditorState(b.key, b.state, b.value);
+    keepEditorState('body:a', edited, edited.doc);
+    // The edited third plus five shared ones fit; its text counts, theirs do not.
+    expect(keptEditorStateCount()).toBe(bodies.length);
+    keepEditorState('body:g', big, big.doc);
+    expect(keptEditorStateCount()).toBe(1);
   });
 });
