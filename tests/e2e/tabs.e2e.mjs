@@ -610,3 +610,86 @@ test('tabs: what was typed just before the browser tab closed is stored and back
   const again = await open({ ...t, openApp: async () => t.openApp(await t.newPage()) });
   checkEqual((await activeTab(again)).url, 'http://127.0.0.1:9/kept?typed=1', 'the draft shown');
 });
+
+test('tabs: a large body hidden and shown again keeps its undo history, and its edits reach its own tab', async (t) => {
+  const page = await open(t);
+  const rows = (name) =>
+    `[${`{"id":1,"name":"${name}","tags":["a","b"]},`.repeat(12_000)}{"last":true}]`;
+  const rawA = rows('first');
+  const rawB = rows('second');
+  const idA = await call(page, 'newRequestTab', {
+    name: 'Body A',
+    data: {
+      method: 'POST',
+      url: 'http://127.0.0.1:9/a',
+      body: { mode: 'raw', language: 'json', raw: rawA },
+    },
+  });
+  const idB = await call(page, 'newRequestTab', {
+    name: 'Body B',
+    data: {
+      method: 'POST',
+      url: 'http://127.0.0.1:9/b',
+      body: { mode: 'raw', language: 'json', raw: rawB },
+    },
+  });
+  const body = page.locator('.cm-content[aria-label="Body"]');
+  const draftStarts = (id, start) =>
+    page.waitForFunction(
+      ([tabId, text]) =>
+        window.__qd.stores.tabs
+          .getState()
+          .tabs.find((x) => x.id === tabId)
+          .draft.body.raw.startsWith(text),
+      [id, start],
+    );
+  const show = async (name, start) => {
+    await page.locator('.tab', { hasText: name }).click();
+    await page.waitForFunction(
+      (text) =>
+        document.querySelector('.cm-content[aria-label="Body"]')?.textContent.startsWith(text),
+      start,
+    );
+  };
+  const typeAtStart = async (text) => {
+    await body.click();
+    await page.keyboard.press('ControlOrMeta+Home');
+    await page.keyboard.type(text);
+  };
+
+  await show('Body A', '[{"id":1,"name":"first"');
+  await typeAtStart('A1');
+  await draftStarts(idA, 'A1[');
+  await show('Body B', '[{"id":1,"name":"second"');
+
+  // Back on A: its text, a new edit reported to A (not to B), then undo reaching the edit made
+  // before it was hidden.
+  await show('Body A', 'A1[{"id":1,"name":"first"');
+  await typeAtStart('Q');
+  await draftStarts(idA, 'QA1[');
+  await page.keyboard.press('ControlOrMeta+z');
+  await page.keyboard.press('ControlOrMeta+z');
+  await page.waitForFunction(() =>
+    document
+      .querySelector('.cm-content[aria-label="Body"]')
+      .textContent.startsWith('[{"id":1,"name":"first"'),
+  );
+  // Held-back edits of a large text are reported once typing pauses.
+  await draftStarts(idA, '[{"id":1,"name":"first"');
+  checkEqual(
+    (await page.evaluate(
+      (id) => window.__qd.stores.tabs.getState().tabs.find((x) => x.id === id).draft.body.raw,
+      idA,
+    )) === rawA,
+    true,
+    'undo brought A back to its text',
+  );
+  checkEqual(
+    (await page.evaluate(
+      (id) => window.__qd.stores.tabs.getState().tabs.find((x) => x.id === id).draft.body.raw,
+      idB,
+    )) === rawB,
+    true,
+    'B never saw an edit',
+  );
+});

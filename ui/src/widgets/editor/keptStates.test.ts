@@ -8,8 +8,8 @@ import {
   keptCost,
   keptEditorStateCount,
   markSharedText,
-  MAX_KEPT_CHARS,
-  SHARED_LINE_CHARS,
+  MAX_KEPT_BYTES,
+  SHARED_LINE_BYTES,
   takeEditorState,
 } from './keptStates';
 
@@ -56,7 +56,7 @@ describe('kept editor states', () => {
     expect(takeEditorState('k99', 'x')).toBe(small);
 
     forgetEditorStates(() => false);
-    const third = EditorState.create({ doc: 'y'.repeat(MAX_KEPT_CHARS / 3) });
+    const third = EditorState.create({ doc: 'y'.repeat(MAX_KEPT_BYTES / 3 - 1024) });
     for (const key of ['a', 'b', 'c', 'd']) keepEditorState(key, third, third.doc);
     expect(keptEditorStateCount()).toBe(3);
     expect(takeEditorState('a', third.doc)).toBeNull();
@@ -67,7 +67,7 @@ describe('kept editor states', () => {
     forgetEditorStates(() => false);
     // Large one-line bodies, each a third of the bound: as made from their drafts, all stay.
     const oneLine = (c: string) => {
-      const value = c.repeat(MAX_KEPT_CHARS / 3);
+      const value = c.repeat(MAX_KEPT_BYTES / 3);
       const state = EditorState.create({ doc: value });
       markSharedText(state.doc);
       return { value, state };
@@ -75,19 +75,28 @@ describe('kept editor states', () => {
     const bodies = ['a', 'b', 'c', 'd', 'e', 'f'].map((c) => ({ key: `body:${c}`, ...oneLine(c) }));
     for (const b of bodies) keepEditorState(b.key, b.state, b.value);
     expect(keptEditorStateCount()).toBe(bodies.length);
-    expect(keptCost(bodies[0].state)).toBe(SHARED_LINE_CHARS);
+    expect(keptCost(bodies[0].state)).toBeLessThan(SHARED_LINE_BYTES + 1000);
 
     // Many short lines cost their line structure even when made from the value.
     const lines = Array.from({ length: 1000 }, (_, i) => `"k${i}": ${i},`).join('\n');
     const multi = EditorState.create({ doc: lines });
     markSharedText(multi.doc);
-    expect(keptCost(multi)).toBe(1000 * SHARED_LINE_CHARS);
+    const unparsed = keptCost(multi);
+    expect(unparsed).toBeGreaterThanOrEqual(1000 * SHARED_LINE_BYTES);
+    expect(unparsed).toBeLessThan(1000 * SHARED_LINE_BYTES + 1000);
+
+    // A parsed text's tree counts beside its lines.
+    const tree = parsed(body);
+    markSharedText(tree.doc);
+    const plain = EditorState.create({ doc: body });
+    markSharedText(plain.doc);
+    expect(keptCost(tree) - keptCost(plain)).toBeGreaterThan(body.length / 8);
 
     // An edit makes a text of the editor's own: its characters count again, and with the other
     // large texts that is over the bound, so the states hidden longest go first.
     const edited = bodies[0].state.update({ changes: { from: 0, insert: 'x' } }).state;
-    expect(keptCost(edited)).toBe(edited.doc.length);
-    const big = EditorState.create({ doc: 'z'.repeat(MAX_KEPT_CHARS) });
+    expect(keptCost(edited)).toBeGreaterThanOrEqual(edited.doc.length);
+    const big = EditorState.create({ doc: 'z'.repeat(MAX_KEPT_BYTES) });
     keepEditorState('body:big', big, big.doc);
     expect(keptEditorStateCount()).toBe(1);
     expect(takeEditorState('body:f', bodies[5].value)).toBeNull();

@@ -1,4 +1,6 @@
 import type { EditorState, Text } from '@codemirror/state';
+import { syntaxTree } from '@codemirror/language';
+import type { Tree } from '@lezer/common';
 
 /**
  * Editor states kept while their editor is not shown, by a key its owner chooses (a request
@@ -7,17 +9,18 @@ import type { EditorState, Text } from '@codemirror/state';
  */
 const kept = new Map<string, { state: EditorState; value: string | Text }>();
 
-// Bounds in case an owner never forgets its keys, and on memory: beyond this much text held by
-// the states alone, the states least recently hidden go first.
+// Bounds in case an owner never forgets its keys, and on memory: beyond this many bytes held by
+// the states alone (their own text and their syntax trees), the states least recently hidden go
+// first.
 const MAX_KEPT = 64;
-export const MAX_KEPT_CHARS = 16 * 1024 * 1024;
+export const MAX_KEPT_BYTES = 48 * 1024 * 1024;
 
 /**
- * What each line of a text costs, counted in characters, when the text's characters are those of
- * the string it was made from: a line is then a slice of that string (a text of one line is the
- * string itself), and only the slice and its place in the line tree are the editor's own.
+ * What each line of a text costs when the text's characters are those of the string it was made
+ * from: a line is then a slice of that string (a text of one line is the string itself), and only
+ * the slice and its place in the line tree are the editor's own.
  */
-export const SHARED_LINE_CHARS = 32;
+export const SHARED_LINE_BYTES = 32;
 
 // Texts built from a string that something else keeps (the draft the editor shows) and not
 // changed since; an edit makes a new text, which holds its characters itself.
@@ -31,20 +34,40 @@ export function markSharedText(doc: Text): void {
   sharedTexts.add(doc);
 }
 
-/** What a state adds to memory beside its owner's own value, in characters. */
+// Trees never change, and a new one shares most of its parts with the last.
+const treeSizes = new WeakMap<Tree, number>();
+
+/** Bytes a syntax tree holds: its node buffers, and a little for each node object. */
+function treeBytes(tree: Tree): number {
+  let size = treeSizes.get(tree);
+  if (size !== undefined) return size;
+  size = 64;
+  for (const child of tree.children) {
+    size += 'buffer' in child ? child.buffer.byteLength + 48 : treeBytes(child);
+  }
+  treeSizes.set(tree, size);
+  return size;
+}
+
+/**
+ * What a state adds to memory beside its owner's own value, in bytes (a character of text taken
+ * as one): its text unless made from that value, and its syntax tree (for JSON parsed whole, about
+ * a third of the text's own size).
+ */
 export function keptCost(state: EditorState): number {
   const doc = state.doc;
-  return sharedTexts.has(doc) ? doc.lines * SHARED_LINE_CHARS : doc.length;
+  const text = sharedTexts.has(doc) ? doc.lines * SHARED_LINE_BYTES : doc.length;
+  return text + treeBytes(syntaxTree(state));
 }
 
 export function keepEditorState(key: string, state: EditorState, value: string | Text): void {
   kept.delete(key);
   kept.set(key, { state, value });
-  let chars = 0;
-  for (const entry of kept.values()) chars += keptCost(entry.state);
+  let bytes = 0;
+  for (const entry of kept.values()) bytes += keptCost(entry.state);
   for (const [oldest, entry] of kept) {
-    if (kept.size <= 1 || (kept.size <= MAX_KEPT && chars <= MAX_KEPT_CHARS)) break;
-    chars -= keptCost(entry.state);
+    if (kept.size <= 1 || (kept.size <= MAX_KEPT && bytes <= MAX_KEPT_BYTES)) break;
+    bytes -= keptCost(entry.state);
     kept.delete(oldest);
   }
 }
