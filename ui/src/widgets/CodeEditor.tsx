@@ -149,6 +149,34 @@ export function CodeEditor(props: CodeEditorProps) {
   return <EditorHost {...props} />;
 }
 
+/**
+ * Puts a large editor on the page so that no task holds both of its costly first steps: the
+ * browser lays its lines out in a frame after the editor's own first look (taken while it was not
+ * on the page yet, so it finds nothing to measure), and the editor measures them and corrects what
+ * it drew before knowing its font's size in the task that tells it it came into view. It is not
+ * seen until then: its line numbers and caret follow that measure. Returns the undo for an editor
+ * that goes before it is shown.
+ */
+function stageIn(view: EditorView, host: HTMLElement): () => void {
+  let observer: IntersectionObserver | null = null;
+  const reveal = () => {
+    observer?.disconnect();
+    observer = null;
+    host.style.visibility = '';
+  };
+  host.style.visibility = 'hidden';
+  // The editor asked for its first look at its creation; this frame comes after it.
+  const frame = requestAnimationFrame(() => {
+    host.append(view.dom);
+    observer = new IntersectionObserver(reveal);
+    observer.observe(view.dom);
+  });
+  return () => {
+    cancelAnimationFrame(frame);
+    reveal();
+  };
+}
+
 function EditorHost(props: CodeEditorProps) {
   const {
     value,
@@ -229,8 +257,11 @@ function EditorHost(props: CodeEditorProps) {
       : EditorState.create({ doc: lastValue.current, extensions });
     // A text made from the owner's string shares its characters, so keeping it costs little.
     if (!kept && typeof lastValue.current === 'string') markSharedText(state.doc);
-    const v = new EditorView({ state, parent: host.current! });
+    const staged =
+      !readOnly && !autoFocus && typeof value === 'string' && value.length > DEFERRED_EDITOR_CHARS;
+    const v = new EditorView({ state, parent: staged ? undefined : host.current! });
     view.current = v;
+    const unstage = staged ? stageIn(v, host.current!) : null;
     if (autoFocus) v.focus();
     if (!readOnly) {
       // A reporter of its own that tells nobody, so the warm-up's edit reaches no handler.
@@ -240,6 +271,7 @@ function EditorHost(props: CodeEditorProps) {
       ]);
     }
     return () => {
+      unstage?.();
       reporter.flush();
       // A text still being added to is not the value it is kept under.
       if (stateKey && !appender.pending) keepEditorState(stateKey, v.state, lastValue.current);
