@@ -651,10 +651,11 @@ test('tabs: a large body hidden and shown again keeps its undo history, and its 
       start,
     );
   };
+  // One input each, so each is one step of the undo history however slowly keys come.
   const typeAtStart = async (text) => {
     await body.click();
     await page.keyboard.press('ControlOrMeta+Home');
-    await page.keyboard.type(text);
+    await page.keyboard.insertText(text);
   };
 
   await show('Body A', '[{"id":1,"name":"first"');
