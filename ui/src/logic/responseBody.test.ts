@@ -13,6 +13,7 @@ import {
   LineSharer,
   lineCount,
   type LoadedBody,
+  SLICE_MS,
 } from './responseBody';
 import { timingBars } from './timingsChart';
 import { comboText, shortcutText } from './shortcuts';
@@ -181,7 +182,7 @@ describe('decoding a body', () => {
 
   it.each([
     // Each slice takes twice the time aimed at: slices halve, down to the smallest.
-    ['slow slices shrink', 20, [128, 64, 32, 16, 16, 16]],
+    ['slow slices shrink', 2 * SLICE_MS, [128, 64, 32, 16, 16, 16]],
     // Quick slices grow, never more than twofold a step.
     ['quick slices grow, up to the largest', 1, [128, 256, 256, 256]],
   ])('sizes slices by the time they take: %s', async (_name, msPerSlice, expectedKiB) => {

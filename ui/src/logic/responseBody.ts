@@ -30,7 +30,7 @@ const MAX_SLICE_BYTES = 256 * 1024;
  * Milliseconds of decoding each slice aims at. Well under a frame: a garbage collection that
  * lands in the same task must still leave it short.
  */
-const SLICE_MS = 10;
+export const SLICE_MS = 5;
 
 /**
  * A decoded body: a string, or for a large one the editor's own line tree, which the editor takes
