@@ -16,8 +16,10 @@
 #include <cstring>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "http/output_buffer.h"
+#include "http/pretty_print_size.h"
 #include "http/pretty_printer.h"
 #include "support/temp_dir.h"
 
@@ -120,5 +122,40 @@ void PrettyPrinter100MB(benchmark::State& state) {
   state.counters["fraction_of_memcpy_warm"] = warmCopySeconds / printSeconds;
 }
 BENCHMARK(PrettyPrinter100MB)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// What an answer that is sent while it is printed costs before its first byte (finding the
+// printed length without printing) and in all (printing in 4 MiB pieces, kept as an answer's
+// queue keeps them), against the whole print in one buffer, on the same 100 MB document.
+void PrettyPrintedSize100MB(benchmark::State& state) {
+  const std::string doc = makeDocument(100u * 1000 * 1000);
+  double sizeSeconds = 0, piecesSeconds = 0, wholeSeconds = 0, sizeCpuSeconds = 1e30;
+  std::size_t size = 0, pieced = 0;
+  for (auto _ : state) {
+    sizeSeconds = bestSeconds(3, [&] {
+      const double cpuStart = threadCpuSeconds();
+      size = qd::prettyPrintedSize(doc, qd::prettyPrintBudget(doc.size())).value_or(0);
+      sizeCpuSeconds = std::min(sizeCpuSeconds, threadCpuSeconds() - cpuStart);
+    });
+    piecesSeconds = bestSeconds(3, [&] {
+      std::vector<std::string> pieces;
+      qd::prettyPrintJsonInPieces(doc, 4 * 1024 * 1024,
+                                  [&](std::string piece) { pieces.push_back(std::move(piece)); });
+      pieced = 0;
+      for (const std::string& piece : pieces) pieced += piece.size();
+    });
+    wholeSeconds = bestSeconds(3, [&] {
+      std::string out = qd::prettyPrintJson(doc);
+      benchmark::DoNotOptimize(out.data());
+    });
+    state.SetIterationTime(sizeSeconds);
+  }
+  if (size == 0 || pieced != size) state.SkipWithError("the length and the pieces disagree");
+  state.counters["size_ms"] = sizeSeconds * 1e3;
+  state.counters["size_cpu_ms"] = sizeCpuSeconds * 1e3;
+  state.counters["pieces_ms"] = piecesSeconds * 1e3;
+  state.counters["whole_ms"] = wholeSeconds * 1e3;
+  state.counters["size_fraction_of_whole"] = sizeSeconds / wholeSeconds;
+}
+BENCHMARK(PrettyPrintedSize100MB)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -49,12 +49,29 @@ Reply errorReply(Json value) {
 
 }  // namespace
 
+void Reply::makeWhole() {
+  if (!pieces) return;
+  try {
+    data = pieces->whole();
+  } catch (const std::exception& e) {
+    *this = errorReply(std::string("Background task failed: ") + e.what());
+  }
+  pieces.reset();
+}
+
 SharedBytes Reply::wire() const {
+  if (kind == Kind::Bytes && pieces) {
+    Reply whole = *this;
+    whole.makeWhole();
+    return whole.wire();
+  }
   if (kind == Kind::Bytes) return data;
   return SharedBytes(dumpJson(value));
 }
 
-std::string Reply::body() const { return std::string(wire().view()); }
+std::string Reply::body() const {
+  return std::string(wire().view());
+}
 
 const char* Reply::contentType() const {
   return kind == Kind::Bytes ? "application/octet-stream" : "application/json";
@@ -71,7 +88,9 @@ Router::Router(AppState& state, std::vector<Command> commands, std::size_t worke
 
 Router::~Router() = default;
 
-bool Router::has(std::string_view name) const { return find(name) != nullptr; }
+bool Router::has(std::string_view name) const {
+  return find(name) != nullptr;
+}
 
 const Command* Router::find(std::string_view name) const {
   auto it = commands_.find(std::string(name));
@@ -79,11 +98,15 @@ const Command* Router::find(std::string_view name) const {
 }
 
 Reply Router::call(std::string_view name, std::string_view argsText) {
-  return run(find(name), name, nullptr, argsText);
+  Reply reply = run(find(name), name, nullptr, argsText);
+  reply.makeWhole();
+  return reply;
 }
 
 Reply Router::call(std::string_view name, const Json& args) {
-  return run(find(name), name, &args, {});
+  Reply reply = run(find(name), name, &args, {});
+  reply.makeWhole();
+  return reply;
 }
 
 void Router::dispatch(std::string name, std::string argsText, std::function<void(Reply)> done) {
@@ -193,6 +216,9 @@ Reply Router::invoke(const Command& command, const Json& args) {
     if (auto* bytes = std::get_if<Bytes>(&output)) {
       reply.kind = Reply::Kind::Bytes;
       reply.data = std::move(*bytes);
+    } else if (auto* pieces = std::get_if<PiecedBytes>(&output)) {
+      reply.kind = Reply::Kind::Bytes;
+      reply.pieces = std::make_shared<const PiecedBytes>(std::move(*pieces));
     } else {
       reply.value = std::move(std::get<Json>(output));
     }

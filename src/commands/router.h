@@ -3,6 +3,7 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -31,7 +32,20 @@ struct ArgSpec {
 // Byte results (response bodies) travel as-is, not as JSON, and are never copied on the way.
 using Bytes = SharedBytes;
 
-using CommandOutput = std::variant<Json, Bytes>;
+// Bytes made while they are sent (a pretty-printed body): their length is known before the
+// first piece is made, so a face can announce it and send each piece as soon as it comes.
+struct PiecedBytes {
+  using Piece = std::function<void(SharedBytes piece)>;
+
+  std::size_t size = 0;
+  // Makes the bytes, handing them to `piece` in order; false when they could not all be made
+  // (the pieces handed out are then of no use). Called at most once, on a pool thread.
+  std::function<bool(const Piece& piece)> make;
+  // Makes the same bytes in one buffer, for a face that takes them whole.
+  std::function<SharedBytes()> whole;
+};
+
+using CommandOutput = std::variant<Json, Bytes, PiecedBytes>;
 
 // A command that fails with a JSON value other than its error text (send_request's HttpError).
 struct CommandFailure : std::exception {
@@ -62,8 +76,13 @@ struct Reply {
   Kind kind = Kind::Json;
   Json value;        // Json and Error
   SharedBytes data;  // Bytes
+  // Bytes yet to be made, in place of data, for a face that sends them while they are made.
+  std::shared_ptr<const PiecedBytes> pieces;
 
   bool ok() const { return kind != Kind::Error; }
+  // Makes bytes still to be made into data, here and now (they take a while: call it on a pool
+  // thread); a failure to make them becomes an error reply.
+  void makeWhole();
   // The body as it goes over the wire; a byte result is shared, not copied.
   SharedBytes wire() const;
   std::string body() const;
@@ -82,12 +101,14 @@ class Router {
   Router& operator=(const Router&) = delete;
   ~Router();
 
-  // Runs the command on the calling thread (tests, and inline commands).
+  // Runs the command on the calling thread (tests, and inline commands); byte answers come whole.
   Reply call(std::string_view name, std::string_view argsText);
   Reply call(std::string_view name, const Json& args);
 
   // Runs the command where its table entry says; done is called exactly once, from whichever
-  // thread ran it (the caller's own for inline commands).
+  // thread ran it (the caller's own for inline commands). A byte answer may come as pieces yet to
+  // be made (Reply::pieces): the face makes them there, on that thread, as it sends them, or
+  // calls makeWhole() before it leaves that thread.
   void dispatch(std::string name, std::string argsText, std::function<void(Reply)> done);
 
   bool has(std::string_view name) const;

@@ -4,6 +4,7 @@
 #include "http/cookie_jar.h"
 #include "http/history_store.h"
 #include "http/http_request.h"
+#include "http/pretty_print_size.h"
 #include "http/pretty_printer.h"
 #include "http/transfer.h"
 #include "lib/app_error.h"
@@ -227,6 +228,26 @@ std::size_t byteLimit(const Json& args) {
   return static_cast<std::size_t>(value);
 }
 
+// Pieces of a pretty-printed body handed to the answer while the rest is printed: large enough
+// for few hand-overs and huge pages, small enough that the first goes out within milliseconds.
+constexpr std::size_t kPrintedPiece = 4 * 1024 * 1024;
+
+// The whole body pretty-printed, sent while it is printed: its length is known first, from a
+// pass that judges the text without printing it; a text that would come back unchanged is
+// shared as it is.
+CommandOutput prettyBody(SharedBody body) {
+  std::optional<std::size_t> size = prettyPrintedSize(*body, prettyPrintBudget(body->size()));
+  if (!size) return Bytes(std::move(body), std::string::npos);
+  PiecedBytes printed;
+  printed.size = *size;
+  printed.make = [body](const PiecedBytes::Piece& piece) {
+    return prettyPrintJsonInPieces(*body, kPrintedPiece,
+                                   [&](std::string part) { piece(SharedBytes(std::move(part))); });
+  };
+  printed.whole = [body] { return SharedBytes(prettyPrintJson(*body)); };
+  return printed;
+}
+
 CommandOutput responseBodyCommand(const Json& args, AppState& state) {
   SharedBody body = findBody(args, state);
   const std::size_t limit = byteLimit(args);
@@ -234,6 +255,7 @@ CommandOutput responseBodyCommand(const Json& args, AppState& state) {
   if (pretty == args.end() || !pretty->is_boolean() || !pretty->get<bool>())
     return Bytes(std::move(body), limit);
   try {
+    if (limit == std::string::npos) return prettyBody(std::move(body));
     return Bytes(prettyPrintJsonPrefix(*body, limit));
   } catch (const std::exception& e) {
     throw AppError::message(std::string("Background task failed: ") + e.what());

@@ -29,6 +29,11 @@ void preferHugePages(char* data, std::size_t size) {
 }  // namespace
 
 OutputBuffer::OutputBuffer(std::size_t expectedSize) {
+  restart(expectedSize);
+}
+
+void OutputBuffer::restart(std::size_t expectedSize) {
+  buffer_.clear();
   buffer_.reserve(std::max<std::size_t>(expectedSize, 4 * kSlack));
   preferHugePages(buffer_.data(), buffer_.capacity());
   buffer_.resize(std::min(buffer_.capacity(), kStep));

@@ -43,6 +43,8 @@ class OutputBuffer {
   void expectTotal(std::size_t total);
 
   std::string take();
+  // After take(): starts again, empty, in a new buffer of the expected size.
+  void restart(std::size_t expectedSize);
 
  private:
   void grow(std::size_t n);

@@ -105,12 +105,32 @@ class Printer {
         out_(std::min({input.size() + input.size() / 4, budget, withRoomPastLimit(limit)})),
         closers_(64, '\0') {}
 
+  // Hands the output out in pieces as it is printed instead of keeping it all: one piece each
+  // time at least pieceSize bytes are waiting, and the rest at the end.
+  Printer(std::string_view input, std::size_t pieceSize, const PrintedPiece& piece)
+      : budget_(std::string::npos),
+        limit_(std::string::npos),
+        begin_(input.data()),
+        end_(input.data() + input.size()),
+        pos_(begin_),
+        out_(pieceBufferSize(input.size(), pieceSize)),
+        closers_(64, '\0'),
+        pieceSize_(pieceSize),
+        piece_(&piece) {}
+
   // False when the input is not JSON-like; the output is then of no use. Once the output reaches
   // the limit the rest of the input is left unread.
   bool run();
   std::string take() { return out_.take(); }
 
  private:
+  // Room for a piece and for the batch that takes it past pieceSize, or for the whole output
+  // when it is smaller.
+  static std::size_t pieceBufferSize(std::size_t inputSize, std::size_t pieceSize) {
+    return std::min(inputSize + inputSize / 4, withRoomPastLimit(pieceSize));
+  }
+  void handOut();
+
   // kNearEnd: fewer than 32 input bytes follow the last block.
   void findEvents(const JsonBlockBits* bits, std::size_t blocks, BlockEvents* events);
   template <bool kNearEnd>
@@ -129,6 +149,8 @@ class Printer {
   std::size_t depth_ = 0;
   JsonStringMask strings_;
   std::uint64_t stray_ = 0;  // any stray byte seen outside a string
+  const std::size_t pieceSize_ = 0;
+  const PrintedPiece* const piece_ = nullptr;  // when the output is handed out in pieces
 };
 
 bool Printer::run() {
@@ -149,7 +171,9 @@ bool Printer::run() {
     block = batchEnd;
     done += n;
     if (out_.size() >= limit_) return out_.size() <= budget_;
-    if (static_cast<std::size_t>(block - begin_) >= nextEstimate) {
+    if (piece_ != nullptr) {
+      if (out_.size() >= pieceSize_) handOut();
+    } else if (static_cast<std::size_t>(block - begin_) >= nextEstimate) {
       foreseeOutput(block);
       nextEstimate *= 2;
     }
@@ -169,7 +193,13 @@ bool Printer::run() {
   }
   if (stray_ != 0 || depth_ != 0 || strings_.inString()) return false;
   copyRest();
+  if (piece_ != nullptr && out_.size() > 0) (*piece_)(out_.take());
   return out_.size() <= budget_;
+}
+
+void Printer::handOut() {
+  (*piece_)(out_.take());
+  out_.restart(withRoomPastLimit(pieceSize_));
 }
 
 // Strings are resolved for the whole batch before it is walked: a stray byte then ends the work
@@ -332,6 +362,12 @@ std::string prettyPrintJsonPrefix(std::string_view input, std::size_t limit) {
   std::string printed = printer.take();
   if (printed.size() > limit) printed.resize(limit);
   return printed;
+}
+
+bool prettyPrintJsonInPieces(std::string_view input, std::size_t pieceSize,
+                             const PrintedPiece& piece) {
+  Printer printer(input, std::max<std::size_t>(pieceSize, 1), piece);
+  return printer.run();
 }
 
 std::string prettyPrintJson(std::string_view input) {

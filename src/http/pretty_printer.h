@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -20,6 +21,17 @@ std::string prettyPrintJson(std::string_view input);
 // far is judged: text that stops looking like JSON further on still comes back printed (the whole
 // would come back unchanged).
 std::string prettyPrintJsonPrefix(std::string_view input, std::size_t limit);
+
+// Takes each piece of a print handed out in pieces.
+using PrintedPiece = std::function<void(std::string piece)>;
+
+// prettyPrintJson(input) handed to `piece` in order while it is printed, in pieces of at least
+// pieceSize bytes (the last may be shorter), so the first ones can be sent while the rest is
+// being printed. Meant for input prettyPrintedSize has judged: the pieces are the printed form.
+// False when the input turns out not to be JSON-like after all, and the pieces handed out so far
+// are then of no use; no budget applies.
+bool prettyPrintJsonInPieces(std::string_view input, std::size_t pieceSize,
+                             const PrintedPiece& piece);
 
 // Eight times the input plus 16 MiB: far above what real documents print to (about twice their
 // size), and still well inside memory for the largest body a send keeps.

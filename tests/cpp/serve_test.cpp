@@ -9,7 +9,9 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -18,6 +20,7 @@
 #include "commands/app_state.h"
 #include "commands/command_table.h"
 #include "http/pretty_printer.h"
+#include "shell/serve/http_loop.h"
 #include "shell/serve/serve_server.h"
 #include "support/gate.h"
 #include "support/test_app.h"
@@ -473,6 +476,124 @@ TEST_F(ServeFixture, PipelinedRequestsAreAnsweredInOrder) {
   RawSocket garbage(port);
   ASSERT_TRUE(garbage.send("\x01\x02 nonsense\r\n\r\n"));
   EXPECT_NE(garbage.readUntilClosed(10s).find("HTTP/1.1 400"), std::string::npos);
+}
+
+// An HTTP loop whose answers are made on threads of their own, as the command pool makes them:
+// "/pieces" is answered by `pieces`, anything else with "ok".
+struct PiecesFixture : ::testing::Test {
+  std::function<void(const HttpReply&)> pieces;
+  std::mutex mutex;
+  std::vector<std::thread> makers;
+  HttpLoop loop{HttpLoopLimits{},
+                [](const ServeRequest&) { return std::optional<ServeResponse>(); },
+                [this](ServeRequest& req, HttpReply reply) {
+                  if (req.path != "/pieces") {
+                    reply.respond(ServeResponse::text(200, "ok"));
+                    return;
+                  }
+                  std::lock_guard lock(mutex);
+                  makers.emplace_back([this, reply] { pieces(reply); });
+                }};
+  std::thread thread;
+  int port = 0;
+
+  void SetUp() override {
+    port = loop.bind(0);
+    ASSERT_GT(port, 0);
+    thread = std::thread([this] { loop.run(); });
+  }
+  void TearDown() override {
+    {
+      std::lock_guard lock(mutex);
+      for (auto& maker : makers) maker.join();
+    }
+    loop.stop();
+    thread.join();
+  }
+
+  static std::string get(const std::string& method, const std::string& path, bool close = false) {
+    return method + " " + path + " HTTP/1.1\r\nHost: x\r\n" +
+           (close ? "Connection: close\r\n" : "") + "\r\n";
+  }
+  static ServeResponse head() {
+    ServeResponse response;
+    response.headers = {{"Content-Type", "application/octet-stream"}};
+    return response;
+  }
+};
+
+// The first piece goes out before the next is made, under the announced length, and once all
+// have come the connection takes the next request; empty pieces change nothing. A HEAD request
+// gets the head alone.
+TEST_F(PiecesFixture, PiecesGoOutAsTheyComeUnderTheirLength) {
+  test::Gate firstRead;
+  pieces = [&](const HttpReply& reply) {
+    reply.begin(head(), 9);
+    reply.piece(SharedBytes(std::string("abcd")));
+    firstRead.wait();
+    reply.piece(SharedBytes(std::string()));
+    reply.piece(SharedBytes(std::string("efghi")));
+  };
+  RawSocket raw(port);
+  ASSERT_TRUE(raw.send(get("POST", "/pieces") + get("GET", "/next", true)));
+  std::string got;
+  while (got.find("abcd") == std::string::npos) {
+    std::string more = raw.readSome(30s);
+    ASSERT_FALSE(more.empty()) << got;
+    got += more;
+  }
+  EXPECT_NE(got.find("Content-Length: 9\r\n"), std::string::npos) << got;
+  EXPECT_EQ(got.find("efghi"), std::string::npos);
+  firstRead.open();
+  bool closed = false;
+  got += raw.readUntilClosed(30s, &closed);
+  EXPECT_TRUE(closed);
+  const std::size_t body = got.find("\r\n\r\n");
+  ASSERT_NE(body, std::string::npos);
+  EXPECT_EQ(got.substr(body + 4, 9 + 17), "abcdefghiHTTP/1.1 200 OK\r\n") << got;
+  EXPECT_EQ(got.substr(got.size() - 2), "ok");
+
+  RawSocket headOnly(port);
+  ASSERT_TRUE(headOnly.send(get("HEAD", "/pieces") + get("GET", "/next", true)));
+  got = headOnly.readUntilClosed(30s, &closed);
+  EXPECT_TRUE(closed);
+  EXPECT_NE(got.find("Content-Length: 9\r\n"), std::string::npos) << got;
+  EXPECT_EQ(got.find("abcd"), std::string::npos) << got;
+  EXPECT_EQ(got.substr(got.size() - 2), "ok") << got;
+}
+
+// An answer that cannot be finished, or that brings more than it announced, ends with its
+// connection: the client sees it cut short, never a body that passes for whole.
+TEST_F(PiecesFixture, AnAbortedOrOverlongAnswerDropsTheConnection) {
+  struct Case {
+    std::size_t length;
+    std::vector<std::string> pieces;
+    bool abort;
+    std::string bodySeen;
+  };
+  for (const Case& c : std::vector<Case>{{10, {"abc"}, true, "abc"},
+                                         {10, {}, true, ""},
+                                         {4, {"abc", "de"}, false, "abc"},
+                                         {2, {"abc"}, false, ""}}) {
+    pieces = [&](const HttpReply& reply) {
+      reply.begin(head(), c.length);
+      for (const std::string& piece : c.pieces) reply.piece(SharedBytes(piece));
+      if (c.abort) reply.abort();
+    };
+    RawSocket raw(port);
+    ASSERT_TRUE(raw.send(get("POST", "/pieces") + get("GET", "/next")));
+    bool closed = false;
+    std::string got = raw.readUntilClosed(30s, &closed);
+    EXPECT_TRUE(closed) << got;
+    const std::size_t body = got.find("\r\n\r\n");
+    ASSERT_NE(body, std::string::npos) << got;
+    EXPECT_EQ(got.substr(body + 4), c.bodySeen) << got;
+    {
+      std::lock_guard lock(mutex);
+      for (auto& maker : makers) maker.join();
+      makers.clear();
+    }
+  }
 }
 
 }  // namespace

@@ -209,6 +209,8 @@ void SchemeHandler::serveIpc(WebKitURISchemeRequest* request, const std::string&
     return;
   }
   router_.dispatch(command, std::move(body), [pending = std::move(pending)](Reply reply) mutable {
+    // Bytes still to be made (a pretty-printed body) are made here, off the main thread.
+    reply.makeWhole();
     // Worker and blocking commands answer on a pool thread; WebKit wants the main thread, also
     // for the last release of its request object, so the only reference moves there.
     runOnMainThread([pending = std::move(pending), reply = std::move(reply)] {

@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <deque>
 #include <mutex>
+#include <optional>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -115,6 +116,7 @@ struct Connection {
   std::deque<Chunk> out;
   std::size_t outOffset = 0;  // of out.front()
   std::size_t outBytes = 0;
+  std::size_t bodyToCome = 0;  // of an answer begun, bytes not yet handed over
   Phase phase = Phase::Receiving;
   bool closeAfterAnswer = false;
   bool headOnly = false;
@@ -127,13 +129,15 @@ struct Connection {
 }  // namespace
 
 struct HttpReply::Mailbox {
-  enum class Kind { Respond, Stream, Send, End };
+  enum class Kind { Respond, Begin, Piece, Abort, Stream, Send, End };
   struct Item {
     std::uint64_t connection;
     Kind kind;
     ServeResponse response;
     std::string bytes;
     std::function<void()> onClosed;
+    SharedBytes piece;
+    std::size_t length = 0;
   };
 
   std::mutex mutex;
@@ -151,19 +155,32 @@ struct HttpReply::Mailbox {
 };
 
 void HttpReply::respond(ServeResponse response) const {
-  mailbox_->post({connection_, Mailbox::Kind::Respond, std::move(response), {}, {}});
+  mailbox_->post({connection_, Mailbox::Kind::Respond, std::move(response), {}, {}, {}, 0});
+}
+
+void HttpReply::begin(ServeResponse head, std::size_t length) const {
+  mailbox_->post({connection_, Mailbox::Kind::Begin, std::move(head), {}, {}, {}, length});
+}
+
+void HttpReply::piece(SharedBytes bytes) const {
+  mailbox_->post({connection_, Mailbox::Kind::Piece, {}, {}, {}, std::move(bytes), 0});
+}
+
+void HttpReply::abort() const {
+  mailbox_->post({connection_, Mailbox::Kind::Abort, {}, {}, {}, {}, 0});
 }
 
 void HttpReply::stream(ServeResponse head, std::function<void()> onClosed) const {
-  mailbox_->post({connection_, Mailbox::Kind::Stream, std::move(head), {}, std::move(onClosed)});
+  mailbox_->post(
+      {connection_, Mailbox::Kind::Stream, std::move(head), {}, std::move(onClosed), {}, 0});
 }
 
 void HttpReply::send(std::string bytes) const {
-  mailbox_->post({connection_, Mailbox::Kind::Send, {}, std::move(bytes), {}});
+  mailbox_->post({connection_, Mailbox::Kind::Send, {}, std::move(bytes), {}, {}, 0});
 }
 
 void HttpReply::end() const {
-  mailbox_->post({connection_, Mailbox::Kind::End, {}, {}, {}});
+  mailbox_->post({connection_, Mailbox::Kind::End, {}, {}, {}, {}, 0});
 }
 
 struct HttpLoop::Impl {
@@ -206,7 +223,9 @@ struct HttpLoop::Impl {
   void process(Connection& c);
   void hand(Connection& c);
   void answerAndClose(Connection& c, ServeResponse response);
-  void queue(Connection& c, ServeResponse response, bool stream);
+  // length: of a body that follows in pieces, in place of the response's own.
+  void queue(Connection& c, ServeResponse response, bool stream,
+             std::optional<std::size_t> length = std::nullopt);
   void flush(Connection& c);
   void answered(Connection& c);
   void linger(Connection& c);
@@ -387,19 +406,24 @@ void HttpLoop::Impl::answerAndClose(Connection& c, ServeResponse response) {
   flush(c);
 }
 
-void HttpLoop::Impl::queue(Connection& c, ServeResponse response, bool stream) {
-  const std::string_view body = !response.staticBody.empty()   ? response.staticBody
+void HttpLoop::Impl::queue(Connection& c, ServeResponse response, bool stream,
+                           std::optional<std::size_t> length) {
+  const std::string_view body = length                         ? std::string_view()
+                                : !response.staticBody.empty() ? response.staticBody
                                 : !response.sharedBody.empty() ? response.sharedBody.view()
                                                                : std::string_view(response.body);
   std::string head =
       "HTTP/1.1 " + std::to_string(response.status) + " " + reasonPhrase(response.status) + "\r\n";
   for (const auto& [name, value] : response.headers) head += name + ": " + value + "\r\n";
-  if (!stream) head += "Content-Length: " + std::to_string(body.size()) + "\r\n";
+  if (!stream) head += "Content-Length: " + std::to_string(length.value_or(body.size())) + "\r\n";
   if (stream || c.closeAfterAnswer) head += "Connection: close\r\n";
   head += "\r\n";
   c.outBytes += head.size();
   c.out.push_back({std::move(head), {}, {}});
   c.out.back().view = c.out.back().owned;
+  // Even a HEAD answer waits for its pieces (and drops them): the next request's answer must not
+  // meet them.
+  if (length) c.bodyToCome = *length;
   if (c.headOnly || body.empty()) return;
   c.outBytes += body.size();
   if (!response.staticBody.empty()) {
@@ -450,7 +474,12 @@ void HttpLoop::Impl::flush(Connection& c) {
     }
   }
   if (c.phase == Phase::Answering) {
-    answered(c);
+    // An answer whose body is still coming waits for it, hearing only of a hang-up meanwhile.
+    if (c.bodyToCome == 0) {
+      answered(c);
+    } else {
+      watch(c, 0);
+    }
   } else if (c.phase == Phase::Streaming) {
     watch(c, EPOLLIN);
   }
@@ -504,9 +533,30 @@ void HttpLoop::Impl::drainMailbox() {
     }
     switch (item.kind) {
       case Kind::Respond:
-        if (c->phase != Phase::Answering || !c->out.empty()) break;
+        if (c->phase != Phase::Answering || !c->out.empty() || c->bodyToCome != 0) break;
         queue(*c, std::move(item.response), false);
         flush(*c);
+        break;
+      case Kind::Begin:
+        if (c->phase != Phase::Answering || !c->out.empty() || c->bodyToCome != 0) break;
+        queue(*c, std::move(item.response), false, item.length);
+        flush(*c);
+        break;
+      case Kind::Piece:
+        if (c->phase != Phase::Answering || c->bodyToCome == 0 || item.piece.empty()) break;
+        if (item.piece.size() > c->bodyToCome) {
+          close(c->id);
+          break;
+        }
+        c->bodyToCome -= item.piece.size();
+        if (!c->headOnly) {
+          c->outBytes += item.piece.size();
+          c->out.push_back({{}, item.piece.view(), std::move(item.piece)});
+        }
+        flush(*c);
+        break;
+      case Kind::Abort:
+        if (c->bodyToCome != 0) close(c->id);
         break;
       case Kind::Stream:
         if (c->phase != Phase::Answering || !c->out.empty()) {

@@ -26,11 +26,18 @@ struct HttpLoopLimits {
   std::size_t maxConnections = 256;
 };
 
-// Answers one request; copies may travel to other threads. Exactly one of respond() or stream()
-// should be called; calls after the connection has gone, or the loop has ended, do nothing.
+// Answers one request; copies may travel to other threads. Exactly one of respond(), begin() or
+// stream() should be called; calls after the connection has gone, or the loop has ended, do
+// nothing.
 class HttpReply {
  public:
   void respond(ServeResponse response) const;
+  // Sends the head with a length of `length` bytes (its body is ignored), then the body as
+  // piece() brings it; the answer is complete once `length` bytes have come. More than that, or
+  // abort(), drops the connection: the client sees the answer cut short, never a wrong one.
+  void begin(ServeResponse head, std::size_t length) const;
+  void piece(SharedBytes bytes) const;
+  void abort() const;
   // Sends the head (no length: the body runs until the connection ends), then each send()
   // as it comes; onClosed runs on the loop's thread when the connection ends, for whatever
   // reason, after which send() does nothing.

@@ -55,6 +55,23 @@ std::string ipcCommand(const std::string& path) {
   return name;
 }
 
+// Bytes still to be made go out piece by piece while the rest is made, here on the pool thread
+// that answered; an answer that cannot be finished is cut short, so it never passes for whole.
+void sendPieces(const PiecedBytes& pieces, ServeResponse head, const HttpReply& reply) {
+  reply.begin(std::move(head), pieces.size);
+  std::size_t sent = 0;
+  bool made = false;
+  try {
+    made = pieces.make([&](SharedBytes piece) {
+      sent += piece.size();
+      reply.piece(std::move(piece));
+    });
+  } catch (const std::exception&) {
+    made = false;
+  }
+  if (!made || sent != pieces.size) reply.abort();
+}
+
 }  // namespace
 
 struct ServeServer::Impl {
@@ -148,6 +165,10 @@ void ServeServer::Impl::ipc(const std::string& command, ServeRequest& req, HttpR
     ServeResponse res;
     res.status = answer.ok() ? 200 : 400;
     res.headers = {{"Cache-Control", "no-store"}, {"Content-Type", answer.contentType()}};
+    if (answer.pieces) {
+      sendPieces(*answer.pieces, std::move(res), reply);
+      return;
+    }
     res.sharedBody = answer.wire();
     reply.respond(std::move(res));
   });

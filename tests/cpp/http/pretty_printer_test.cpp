@@ -402,3 +402,119 @@ TEST(PrettyPrinter, DeeplyNestedBodiesComeBackRawWithinTheBudget) {
 
 }  // namespace
 }  // namespace qd
+
+#include "http/pretty_print_size.h"
+
+namespace qd {
+namespace {
+
+// The length found without printing, and the print handed out in pieces, against the whole
+// print: a length means the print succeeds and is that long; no length means it gives the input
+// back. `printedCount` and `givenBack` count both outcomes.
+void expectSizeAndPiecesMatch(const std::string& input, std::size_t budget, std::size_t pieceSize,
+                              std::size_t& printedCount, std::size_t& givenBack) {
+  const std::string whole = prettyPrintJson(input, budget);
+  const std::optional<std::size_t> size = prettyPrintedSize(input, budget);
+  if (!size) {
+    ASSERT_EQ(whole, input) << "no length for a text that prints: " << input;
+    ++givenBack;
+    return;
+  }
+  ASSERT_EQ(*size, whole.size()) << input;
+  std::string joined;
+  std::vector<std::size_t> sizes;
+  ASSERT_TRUE(prettyPrintJsonInPieces(input, pieceSize,
+                                      [&](std::string piece) {
+                                        sizes.push_back(piece.size());
+                                        joined += piece;
+                                      }))
+      << "a length for a text that does not print: " << input;
+  ASSERT_EQ(joined, whole) << input;
+  for (std::size_t i = 0; i + 1 < sizes.size(); ++i) ASSERT_GE(sizes[i], pieceSize) << input;
+  if (!sizes.empty()) {
+    ASSERT_GT(sizes.back(), 0u);
+  }
+  ++printedCount;
+}
+
+TEST(PrettyPrintedSize, MatchesThePrintOnRandomDamagedAndBlockEdgeDocuments) {
+  static const char kBytes[] = {'"', '\\', '{', '}', '[', ']', ',', ':', ' ', '\n', 'x', '\x01'};
+  std::mt19937 rng(7031);
+  std::size_t printedCount = 0, givenBack = 0;
+  const auto check = [&](const std::string& input) {
+    expectSizeAndPiecesMatch(input, prettyPrintBudget(input.size()), 1 + rng() % 200, printedCount,
+                             givenBack);
+  };
+  for (int round = 0; round < 2000; ++round) {
+    std::string doc = randomSpace(rng);
+    randomValue(rng, doc, 0);
+    doc += randomSpace(rng);
+    check(doc);
+    if (doc.empty()) continue;
+    std::string changed = doc, inserted = doc, removed = doc;
+    changed[rng() % doc.size()] = kBytes[rng() % sizeof kBytes];
+    inserted.insert(inserted.begin() + static_cast<std::ptrdiff_t>(rng() % doc.size()),
+                    kBytes[rng() % sizeof kBytes]);
+    removed.erase(rng() % doc.size(), 1);
+    for (const std::string& input :
+         {changed, inserted, removed, doc.substr(0, rng() % doc.size())}) {
+      check(input);
+    }
+  }
+  for (std::size_t pad = 0; pad < 140; ++pad) {
+    check(std::string(pad, ' ') + kTemplate);
+    check("[\"" + std::string(pad, 'p') + "\"," + kTemplate + "]");
+    check("{\"k\":" + std::string(pad % 70, '[') + kTemplate + std::string(pad % 70, ']') + "}");
+    check(kTemplate.substr(0, std::min(pad, kTemplate.size())));
+  }
+  for (std::size_t n : {std::size_t{1}, std::size_t{63}, std::size_t{64}, std::size_t{65},
+                        std::size_t{4100}, std::size_t{9000}}) {
+    const std::string spaces(n, ' ');
+    check("{\"a\":[" + spaces + "],\"b\":{" + spaces + "},\"c\":[" + spaces + "1],\"d\":\"" +
+          spaces + "\"" + spaces + "}");
+    check("[" + spaces);
+    check("[" + spaces + "}");
+  }
+  for (const char* text : {"", "42", "  42 ", "a:b", "[1 2]", "1,2", "[1,2]]", "\"open",
+                           "\"ends in escape\\", "{\"a\":[1}", "[1 \x0c 2]", "{}", "[ ]"}) {
+    check(text);
+  }
+  EXPECT_GT(printedCount, 2500u);
+  EXPECT_GT(givenBack, 2500u);
+}
+
+// Deep nesting (indentation past the fixed-size copies), a wide document of many pieces, and the
+// budget: exactly the printed length still prints, one byte less gives the input back.
+TEST(PrettyPrintedSize, LargeDeepAndBudgetedDocuments) {
+  std::string deep;
+  for (int i = 0; i < 700; ++i) deep += "[1,{\"k\":";
+  deep += "2";
+  for (int i = 0; i < 700; ++i) deep += "}]";
+  std::string wide = "[";
+  for (int i = 0; i < 100000; ++i) wide += i ? ", {\"a\" : [1, \"x, y\"], \"b\":{}}" : "{}";
+  wide += "]";
+  std::size_t printedCount = 0, givenBack = 0;
+  for (const std::string& input : {deep, wide}) {
+    const std::string printed = prettyPrintJson(input);
+    ASSERT_NE(printed, input);
+    for (std::size_t pieceSize : {std::size_t{1}, std::size_t{4096}, std::size_t{1} << 20,
+                                  printed.size(), printed.size() + 1}) {
+      expectSizeAndPiecesMatch(input, prettyPrintBudget(input.size()), pieceSize, printedCount,
+                               givenBack);
+    }
+    EXPECT_EQ(prettyPrintedSize(input, printed.size()), printed.size());
+    EXPECT_EQ(prettyPrintedSize(input, printed.size() - 1), std::nullopt);
+    EXPECT_EQ(prettyPrintedSize(input, 0), std::nullopt);
+  }
+  EXPECT_EQ(printedCount, 10u);
+  EXPECT_EQ(givenBack, 0u);
+
+  // Handed out in pieces, a text found not JSON-like late says so.
+  std::size_t handed = 0;
+  EXPECT_FALSE(prettyPrintJsonInPieces(wide + "]", 4096,
+                                       [&](std::string piece) { handed += piece.size(); }));
+  EXPECT_GT(handed, 0u);
+}
+
+}  // namespace
+}  // namespace qd

@@ -12,6 +12,7 @@
 #include <csignal>
 
 #include "http/http_request.h"
+#include "http/pretty_printer.h"
 #include "support/closed_port.h"
 #include "support/gate.h"
 #include "support/loopback_server.h"
@@ -145,6 +146,52 @@ TEST_F(SendCommandsTest, SuccessfulSendReturnsMetaStoresHistoryAndKeepsTheBody) 
   }
   EXPECT_EQ(app.fails("response_body", {{"execId", "e1"}, {"limit", -1}}),
             "invalid args `limit` for command `response_body`: must not be negative");
+}
+
+// Dispatched, a whole pretty body comes as pieces still to be made, announced with its printed
+// length: made in pieces or made whole, they are the print. A body that is not JSON-like comes
+// back as it is, and a limited print comes made.
+TEST_F(SendCommandsTest, DispatchedPrettyBodiesComeAsPiecesOfThePrint) {
+  std::string json = "[";
+  for (int i = 0; i < 300000; ++i) json += i ? ",{\"id\":1,\"tags\":[\"a\",\"b\"]}" : "{}";
+  json += "]";
+  const std::string printed = prettyPrintJson(json);
+  ASSERT_GT(printed.size(), 9u * 1024 * 1024);  // more than two pieces
+  app.state->http.keep("json", std::make_shared<const std::string>(json));
+  app.state->http.keep("text", std::make_shared<const std::string>("not [json"));
+  const auto dispatched = [&](const Json& args) {
+    std::promise<Reply> answered;
+    app.router->dispatch("response_body", dumpJson(args),
+                         [&](Reply reply) { answered.set_value(std::move(reply)); });
+    return answered.get_future().get();
+  };
+
+  Reply pieces = dispatched({{"execId", "json"}, {"pretty", true}});
+  ASSERT_TRUE(pieces.ok());
+  ASSERT_TRUE(pieces.pieces);
+  EXPECT_EQ(pieces.pieces->size, printed.size());
+  std::string joined;
+  std::size_t count = 0;
+  ASSERT_TRUE(pieces.pieces->make([&](SharedBytes piece) {
+    joined += piece.view();
+    ++count;
+  }));
+  EXPECT_GT(count, 2u);
+  EXPECT_TRUE(joined == printed);
+  EXPECT_TRUE(pieces.wire().view() == printed);
+  pieces.makeWhole();
+  EXPECT_FALSE(pieces.pieces);
+  EXPECT_TRUE(pieces.data.view() == printed);
+
+  for (const Json& args : {Json{{"execId", "text"}, {"pretty", true}},
+                           Json{{"execId", "json"}, {"pretty", true}, {"limit", 1000}}}) {
+    Reply made = dispatched(args);
+    ASSERT_TRUE(made.ok()) << args;
+    EXPECT_FALSE(made.pieces) << args;
+  }
+  EXPECT_EQ(dispatched({{"execId", "text"}, {"pretty", true}}).data.view(), "not [json");
+  EXPECT_TRUE(dispatched({{"execId", "json"}, {"pretty", true}, {"limit", 1000}}).data.view() ==
+              std::string_view(printed).substr(0, 1000));
 }
 
 TEST_F(SendCommandsTest, CookiesPersistAcrossSendsAndServerDeletionsAreRemoved) {
