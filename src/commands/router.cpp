@@ -69,9 +69,7 @@ SharedBytes Reply::wire() const {
   return SharedBytes(dumpJson(value));
 }
 
-std::string Reply::body() const {
-  return std::string(wire().view());
-}
+std::string Reply::body() const { return std::string(wire().view()); }
 
 const char* Reply::contentType() const {
   return kind == Kind::Bytes ? "application/octet-stream" : "application/json";
@@ -88,9 +86,7 @@ Router::Router(AppState& state, std::vector<Command> commands, std::size_t worke
 
 Router::~Router() = default;
 
-bool Router::has(std::string_view name) const {
-  return find(name) != nullptr;
-}
+bool Router::has(std::string_view name) const { return find(name) != nullptr; }
 
 const Command* Router::find(std::string_view name) const {
   auto it = commands_.find(std::string(name));
