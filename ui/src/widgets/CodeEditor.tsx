@@ -154,17 +154,18 @@ export function CodeEditor(props: CodeEditorProps) {
  * browser lays its lines out in a frame after the editor's own first look (taken while it was not
  * on the page yet, so it finds nothing to measure), and the editor measures them and corrects what
  * it drew before knowing its font's size in the task that tells it it came into view. It is not
- * seen until then: its line numbers and caret follow that measure. Returns the undo for an editor
- * that goes before it is shown.
+ * seen until then: its line numbers and caret follow that measure. (Transparent rather than
+ * hidden: showing it again then restyles its box alone, not every element of its lines.) Returns
+ * the undo for an editor that goes before it is shown.
  */
 function stageIn(view: EditorView, host: HTMLElement): () => void {
   let observer: IntersectionObserver | null = null;
   const reveal = () => {
     observer?.disconnect();
     observer = null;
-    host.style.visibility = '';
+    host.style.opacity = '';
   };
-  host.style.visibility = 'hidden';
+  host.style.opacity = '0';
   // The editor asked for its first look at its creation; this frame comes after it.
   const frame = requestAnimationFrame(() => {
     host.append(view.dom);
