@@ -124,8 +124,8 @@ void PrettyPrinter100MB(benchmark::State& state) {
 BENCHMARK(PrettyPrinter100MB)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // What an answer that is sent while it is printed costs before its first byte (finding the
-// printed length without printing) and in all (printing in 4 MiB pieces, kept as an answer's
-// queue keeps them), against the whole print in one buffer, on the same 100 MB document.
+// printed length without printing) and in all (printing in 4 MiB pieces, each let go of at once
+// as if sent), against the whole print in one buffer, on the same 100 MB document.
 void PrettyPrintedSize100MB(benchmark::State& state) {
   const std::string doc = makeDocument(100u * 1000 * 1000);
   double sizeSeconds = 0, piecesSeconds = 0, wholeSeconds = 0, sizeCpuSeconds = 1e30;
@@ -137,11 +137,11 @@ void PrettyPrintedSize100MB(benchmark::State& state) {
       sizeCpuSeconds = std::min(sizeCpuSeconds, threadCpuSeconds() - cpuStart);
     });
     piecesSeconds = bestSeconds(3, [&] {
-      std::vector<std::string> pieces;
-      qd::prettyPrintJsonInPieces(doc, 4 * 1024 * 1024,
-                                  [&](std::string piece) { pieces.push_back(std::move(piece)); });
       pieced = 0;
-      for (const std::string& piece : pieces) pieced += piece.size();
+      qd::prettyPrintJsonInPieces(doc, 4 * 1024 * 1024, [&](qd::SharedBytes piece) {
+        pieced += piece.size();
+        benchmark::DoNotOptimize(piece.view().data());
+      });
     });
     wholeSeconds = bestSeconds(3, [&] {
       std::string out = qd::prettyPrintJson(doc);

@@ -241,8 +241,7 @@ CommandOutput prettyBody(SharedBody body) {
   PiecedBytes printed;
   printed.size = *size;
   printed.make = [body](const PiecedBytes::Piece& piece) {
-    return prettyPrintJsonInPieces(*body, kPrintedPiece,
-                                   [&](std::string part) { piece(SharedBytes(std::move(part))); });
+    return prettyPrintJsonInPieces(*body, kPrintedPiece, piece);
   };
   printed.whole = [body] { return SharedBytes(prettyPrintJson(*body)); };
   return printed;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 
 namespace qd {
 
@@ -29,10 +30,11 @@ void preferHugePages(char* data, std::size_t size) {
 }  // namespace
 
 OutputBuffer::OutputBuffer(std::size_t expectedSize) {
-  restart(expectedSize);
+  restart(std::string(), expectedSize);
 }
 
-void OutputBuffer::restart(std::size_t expectedSize) {
+void OutputBuffer::restart(std::string storage, std::size_t expectedSize) {
+  buffer_ = std::move(storage);
   buffer_.clear();
   buffer_.reserve(std::max<std::size_t>(expectedSize, 4 * kSlack));
   preferHugePages(buffer_.data(), buffer_.capacity());

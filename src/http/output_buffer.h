@@ -43,8 +43,9 @@ class OutputBuffer {
   void expectTotal(std::size_t total);
 
   std::string take();
-  // After take(): starts again, empty, in a new buffer of the expected size.
-  void restart(std::size_t expectedSize);
+  // After take(): starts again, empty, in `storage` (its capacity kept) grown to the expected
+  // size.
+  void restart(std::string storage, std::size_t expectedSize);
 
  private:
   void grow(std::size_t n);

@@ -21,6 +21,15 @@ namespace {
 // Blocks classified per call, as the printer reads them.
 constexpr std::size_t kBatchBlocks = 64;
 
+// Set bits of a mask, without a call: x86-64 has no popcount instruction by default, and the
+// library's stand-in costs a call per block.
+inline std::uint64_t bitCount(std::uint64_t x) {
+  x -= (x >> 1) & 0x5555555555555555u;
+  x = (x & 0x3333333333333333u) + ((x >> 2) & 0x3333333333333333u);
+  x = (x + (x >> 4)) & 0x0f0f0f0f0f0f0f0fu;
+  return (x * 0x0101010101010101u) >> 56;
+}
+
 inline bool isSpace(char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\r';
 }
@@ -86,12 +95,12 @@ class SizeCounter {
 bool SizeCounter::add(const char* block, const JsonBlockBits& bits, Separators separators) {
   const std::uint64_t outside = ~strings_.next(bits.quote, bits.backslash);
   if ((bits.stray & outside) != 0) return false;
-  dropped_ += static_cast<std::uint64_t>(std::popcount(bits.space & outside));
+  dropped_ += bitCount(bits.space & outside);
   const std::uint64_t structural = bits.structural & outside;
   if (structural == 0) return true;
   std::uint64_t commas = separators.commas & structural;
   const std::uint64_t colons = separators.colons & structural;
-  added_ += static_cast<std::uint64_t>(std::popcount(colons));
+  added_ += bitCount(colons);
   std::uint64_t brackets = structural & ~commas & ~colons;
   while (brackets != 0) {
     const int at = std::countr_zero(brackets);
@@ -126,7 +135,7 @@ bool SizeCounter::add(const char* block, const JsonBlockBits& bits, Separators s
 bool SizeCounter::addCommas(std::uint64_t commas) {
   if (commas == 0) return true;
   if (depth_ == 0) return false;
-  added_ += static_cast<std::uint64_t>(std::popcount(commas)) * (1 + 2 * depth_);
+  added_ += bitCount(commas) * (1 + 2 * depth_);
   return true;
 }
 

@@ -5,11 +5,13 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <optional>
 #include <string>
 
 #include "http/json_block_classifier.h"
 #include "http/json_string_mask.h"
 #include "http/output_buffer.h"
+#include "http/piece_buffers.h"
 
 namespace qd {
 
@@ -116,7 +118,8 @@ class Printer {
         out_(pieceBufferSize(input.size(), pieceSize)),
         closers_(64, '\0'),
         pieceSize_(pieceSize),
-        piece_(&piece) {}
+        piece_(&piece),
+        buffers_(kPiecesOut) {}
 
   // False when the input is not JSON-like; the output is then of no use. Once the output reaches
   // the limit the rest of the input is left unread.
@@ -151,6 +154,7 @@ class Printer {
   std::uint64_t stray_ = 0;  // any stray byte seen outside a string
   const std::size_t pieceSize_ = 0;
   const PrintedPiece* const piece_ = nullptr;  // when the output is handed out in pieces
+  std::optional<PieceBuffers> buffers_;        // the pieces' buffers, when handed out in pieces
 };
 
 bool Printer::run() {
@@ -193,13 +197,13 @@ bool Printer::run() {
   }
   if (stray_ != 0 || depth_ != 0 || strings_.inString()) return false;
   copyRest();
-  if (piece_ != nullptr && out_.size() > 0) (*piece_)(out_.take());
+  if (piece_ != nullptr && out_.size() > 0) (*piece_)(buffers_->share(out_.take()));
   return out_.size() <= budget_;
 }
 
 void Printer::handOut() {
-  (*piece_)(out_.take());
-  out_.restart(withRoomPastLimit(pieceSize_));
+  (*piece_)(buffers_->share(out_.take()));
+  out_.restart(buffers_->take(), withRoomPastLimit(pieceSize_));
 }
 
 // Strings are resolved for the whole batch before it is walked: a stray byte then ends the work

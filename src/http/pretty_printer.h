@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "lib/shared_bytes.h"
+
 namespace qd {
 
 // Re-indents JSON-like text in one pass (two spaces, one member per line, "key: value") without
@@ -23,13 +25,18 @@ std::string prettyPrintJson(std::string_view input);
 std::string prettyPrintJsonPrefix(std::string_view input, std::size_t limit);
 
 // Takes each piece of a print handed out in pieces.
-using PrintedPiece = std::function<void(std::string piece)>;
+using PrintedPiece = std::function<void(SharedBytes piece)>;
+
+// Pieces of one print out at a time: printing waits while this many are still held.
+inline constexpr std::size_t kPiecesOut = 4;
 
 // prettyPrintJson(input) handed to `piece` in order while it is printed, in pieces of at least
 // pieceSize bytes (the last may be shorter), so the first ones can be sent while the rest is
-// being printed. Meant for input prettyPrintedSize has judged: the pieces are the printed form.
-// False when the input turns out not to be JSON-like after all, and the pieces handed out so far
-// are then of no use; no budget applies.
+// being printed. The pieces take turns in a few buffers: printing waits while kPiecesOut of them
+// are still held, so a holder must let go of each (once it is sent) without waiting for the
+// next. Meant for input prettyPrintedSize has judged: the pieces are the printed form. False
+// when the input turns out not to be JSON-like after all, and the pieces handed out so far are
+// then of no use; no budget applies.
 bool prettyPrintJsonInPieces(std::string_view input, std::size_t pieceSize,
                              const PrintedPiece& piece);
 

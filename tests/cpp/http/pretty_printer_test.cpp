@@ -424,9 +424,9 @@ void expectSizeAndPiecesMatch(const std::string& input, std::size_t budget, std:
   std::string joined;
   std::vector<std::size_t> sizes;
   ASSERT_TRUE(prettyPrintJsonInPieces(input, pieceSize,
-                                      [&](std::string piece) {
+                                      [&](SharedBytes piece) {
                                         sizes.push_back(piece.size());
-                                        joined += piece;
+                                        joined += piece.view();
                                       }))
       << "a length for a text that does not print: " << input;
   ASSERT_EQ(joined, whole) << input;
@@ -512,7 +512,7 @@ TEST(PrettyPrintedSize, LargeDeepAndBudgetedDocuments) {
   // Handed out in pieces, a text found not JSON-like late says so.
   std::size_t handed = 0;
   EXPECT_FALSE(prettyPrintJsonInPieces(wide + "]", 4096,
-                                       [&](std::string piece) { handed += piece.size(); }));
+                                       [&](SharedBytes piece) { handed += piece.size(); }));
   EXPECT_GT(handed, 0u);
 }
 
