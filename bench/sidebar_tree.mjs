@@ -148,6 +148,31 @@ async function main() {
     });
     await page.goto(server.url);
     await page.waitForFunction(() => window.__treeShown !== null, null, { timeout: 120_000 });
+    // Leaving the page above writes its sidebar state as it goes, which can land after the state
+    // set here: folders still closed are opened by clicking, the last first, so the rows above
+    // stay where they are.
+    await page.evaluate(
+      async (names) => {
+        const rowOf = (name) =>
+          [...document.querySelectorAll('.tree-row')].find(
+            (r) => r.querySelector('.tree-name')?.title === name,
+          );
+        // In the order shown, bottom first.
+        const shown = [...document.querySelectorAll('.tree-row .tree-name')].map((n) => n.title);
+        for (const name of shown.filter((n) => names.includes(n)).reverse()) {
+          if (rowOf(name)?.getAttribute('aria-expanded') !== 'false') continue;
+          rowOf(name).click();
+          await new Promise((resolve) => {
+            const check = () =>
+              rowOf(name)?.getAttribute('aria-expanded') === 'true'
+                ? resolve()
+                : requestAnimationFrame(check);
+            check();
+          });
+        }
+      },
+      folders.map((f) => f.name),
+    );
     await browser.startTracing(page, { categories: TASK_TRACE_CATEGORIES });
     const scroll = await page.evaluate(async () => {
       const tree = document.querySelector('.tree');
