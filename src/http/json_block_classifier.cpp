@@ -1,6 +1,7 @@
 #include "http/json_block_classifier.h"
 
 #include <array>
+#include <cstring>
 #include <vector>
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -234,6 +235,16 @@ std::span<const JsonBlockClassifier> jsonBlockClassifiers() {
 void classifyJsonBlocks(const char* data, std::size_t blocks, JsonBlockBits* out) {
   static const auto best = classifiers().back().classify;
   best(data, blocks, out);
+}
+
+JsonBlockBits classifyPartialJsonBlock(const char* data, std::size_t rest,
+                                       char (&padded)[kJsonBlockSize]) {
+  std::memset(padded, ' ', kJsonBlockSize);
+  std::memcpy(padded, data, rest);
+  JsonBlockBits bits;
+  classifyJsonBlocks(padded, 1, &bits);
+  bits.space &= (std::uint64_t{1} << rest) - 1;
+  return bits;
 }
 
 }  // namespace qd

@@ -23,6 +23,11 @@ struct JsonBlockBits {
 // Classifies `blocks` whole blocks starting at data, with the widest instructions this CPU has.
 void classifyJsonBlocks(const char* data, std::size_t blocks, JsonBlockBits* out);
 
+// Classifies the last, partial block of `rest` (< 64) bytes: copied into `padded` after spaces
+// (later reads of the block go to `padded`), the padding left out of the whitespace bits.
+JsonBlockBits classifyPartialJsonBlock(const char* data, std::size_t rest,
+                                       char (&padded)[kJsonBlockSize]);
+
 // One way of classifying; every one gives the same bits.
 struct JsonBlockClassifier {
   const char* name;

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <bit>
 #include <cstdint>
-#include <cstring>
 #include <string>
 
 #include "http/json_block_classifier.h"
@@ -158,11 +157,7 @@ std::optional<std::size_t> prettyPrintedSize(std::string_view input, std::size_t
     // The last, partial block, padded with spaces that are then left out of its bits.
     const std::size_t rest = static_cast<std::size_t>(end - block);
     char padded[kJsonBlockSize];
-    std::memset(padded, ' ', sizeof padded);
-    std::memcpy(padded, block, rest);
-    JsonBlockBits last;
-    classifyJsonBlocks(padded, 1, &last);
-    last.space &= (std::uint64_t{1} << rest) - 1;
+    const JsonBlockBits last = classifyPartialJsonBlock(block, rest, padded);
     if (!counter.add(block, last, separatorsOf(padded))) return std::nullopt;
   }
   if (!counter.finish()) return std::nullopt;

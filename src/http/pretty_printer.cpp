@@ -187,11 +187,7 @@ bool Printer::run() {
     // string never ends, so the input is given back anyway.
     const std::size_t rest = static_cast<std::size_t>(end_ - block);
     char padded[kJsonBlockSize];
-    std::memset(padded, ' ', sizeof padded);
-    std::memcpy(padded, block, rest);
-    JsonBlockBits last;
-    classifyJsonBlocks(padded, 1, &last);
-    last.space &= (std::uint64_t{1} << rest) - 1;
+    JsonBlockBits last = classifyPartialJsonBlock(block, rest, padded);
     findEvents(&last, 1, events);
     if (!walk<true>(block, events, 1)) return false;
   }
