@@ -9,3 +9,11 @@ import { flushUiState } from './uiState';
 export async function flushPersisted(): Promise<void> {
   await Promise.all([settingsStore.getState().flush(), flushTabs(), flushUiState()]);
 }
+
+/**
+ * Writes at once only what waits to be written: a page that is hidden may be about to go, and one
+ * of several pages open at once must not store its state over another's for no change.
+ */
+export async function flushPendingWrites(): Promise<void> {
+  await Promise.all([settingsStore.getState().flush(true), flushTabs(true), flushUiState(true)]);
+}

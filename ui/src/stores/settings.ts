@@ -52,7 +52,8 @@ export interface SettingsState extends Settings {
   appInfo: AppInfo | null;
   load(): Promise<void>;
   update(patch: Partial<Settings>): void;
-  flush(): Promise<void>;
+  /** Writes at once; with `pendingOnly`, only when a change waits to be written. */
+  flush(pendingOnly?: boolean): Promise<void>;
 }
 
 export interface SettingsDeps {
@@ -146,7 +147,8 @@ export function createSettingsStore(
         }, SETTINGS_WRITE_DELAY_MS);
       },
 
-      async flush() {
+      async flush(pendingOnly = false) {
+        if (pendingOnly && timer === null) return;
         if (timer !== null) {
           clearTimeout(timer);
           timer = null;

@@ -878,6 +878,18 @@ describe('writing as the page goes', () => {
     expect(tabsStore.getState().activeId).toBe(fresh);
   });
 
+  it('a hidden page writes only what waits: nothing for no change, the change when one waits', async () => {
+    await restoreTabs();
+    const id = newRequestTab({ data: { url: 'http://h/hidden' } });
+    await flushTabs();
+    fake.kvSet!.mockClear();
+    await flushTabs(true);
+    expect(writtenKeys()).toEqual([]);
+    editDraft(id, (d) => withUrl(d, 'http://h/hidden?typed=1'));
+    await flushTabs(true);
+    expect(writtenKeys()).toEqual([tabValueKey(id), TABS_KV_KEY]);
+  });
+
   it('a value too large to hand over keeps back the list that would name it', async () => {
     await restoreTabs();
     await openRequest('r1', false);

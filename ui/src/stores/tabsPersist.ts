@@ -161,8 +161,12 @@ function startPersisting(): void {
   });
 }
 
-/** Writes the pending tabs at once (before an update installs). */
-export async function flushTabs(): Promise<void> {
+/**
+ * Writes the tabs at once (before an update installs); with `pendingOnly`, only when a change
+ * waits to be written.
+ */
+export async function flushTabs(pendingOnly = false): Promise<void> {
+  if (pendingOnly && timer === null) return;
   if (timer !== null) {
     clearTimeout(timer);
     timer = null;

@@ -55,7 +55,7 @@ export async function restoreUiState(deps: UiStateDeps = defaults()): Promise<vo
  * "ui" once things have been quiet for a moment. Returns the flush function.
  */
 export function persistUiState(deps: UiStateDeps = defaults()): {
-  flush(): Promise<void>;
+  flush(pendingOnly?: boolean): Promise<void>;
   stop(): void;
 } {
   let timer: ReturnType<typeof setTimeout> | null = null;
@@ -82,7 +82,8 @@ export function persistUiState(deps: UiStateDeps = defaults()): {
   });
 
   return {
-    async flush() {
+    async flush(pendingOnly = false) {
+      if (pendingOnly && timer === null) return;
       if (timer !== null) clearTimeout(timer);
       timer = null;
       await write();
@@ -95,7 +96,7 @@ export function persistUiState(deps: UiStateDeps = defaults()): {
   };
 }
 
-let running: { flush(): Promise<void>; stop(): void } | null = null;
+let running: { flush(pendingOnly?: boolean): Promise<void>; stop(): void } | null = null;
 
 /** Starts writing "ui" for the page (once, after the restore at boot). */
 export function startUiPersistence(deps: UiStateDeps = defaults()): void {
@@ -103,7 +104,10 @@ export function startUiPersistence(deps: UiStateDeps = defaults()): void {
   running = persistUiState(deps);
 }
 
-/** Writes the pending "ui" value at once; nothing when persistence has not started. */
-export async function flushUiState(): Promise<void> {
-  await running?.flush();
+/**
+ * Writes the "ui" value at once (with `pendingOnly`, only when a change waits); nothing when
+ * persistence has not started.
+ */
+export async function flushUiState(pendingOnly = false): Promise<void> {
+  await running?.flush(pendingOnly);
 }

@@ -1,6 +1,6 @@
 import { useEffect } from 'react';
 import { api } from '../../adapter';
-import { flushPersisted } from '../../stores/flush';
+import { flushPendingWrites, flushPersisted } from '../../stores/flush';
 import { writeTabsOnLeave } from '../../stores/tabs';
 import { flushEditorChanges } from '../../widgets/editor/sync';
 
@@ -23,7 +23,7 @@ export function useWriteBeforeClose(): void {
     const onHidden = () => {
       if (document.visibilityState !== 'hidden') return;
       flushEditorChanges();
-      void flushPersisted();
+      void flushPendingWrites();
     };
     const onLeave = () => {
       flushEditorChanges();
