@@ -534,10 +534,10 @@ function pushTop(top: Ranked[], index: number, score: number, limit: number) {
 const REQUEST_LIMIT = 60;
 
 /**
- * What one scan found: the candidates (requests where every term is a subsequence of some
- * field, and those left unscored, unchecked, whose masks hold every term's characters) in
- * request order, and each term's score for each of them. It covers every request that
- * matches, so the next key press narrows from it.
+ * What one scan found: the candidates (requests where every term may be a subsequence of some
+ * field: a few that are not can stay in, unchecked) in request order, and each term's score
+ * for each of them. It covers every request that matches, so the next key press narrows from
+ * it.
  */
 interface Scan {
   terms: readonly string[];
