@@ -322,31 +322,6 @@ describe('PaletteSearch', () => {
     }
   });
 
-  // An entry left unscored on one key keeps the most each term could score in it; the next key
-  // judges it by that. Seventy entries start with "ab" but hold "cd" only apart; the last one
-  // holds "ab" weakly (left unscored for "ab") and "cd" at a word start.
-  it.each([
-    ['leads once the second term comes', 'ab c-d', 'zab cd', 'x'],
-    ['stays out when the others hold the second term better', 'ab cd', 'zab cd', 'w0'],
-  ])('judges an entry by what it kept: %s', (_, weaker, stronger, first) => {
-    const make = (id: string, name: string): PaletteRequest => ({
-      id,
-      name,
-      method: 'GET',
-      url: '',
-      path: 'p',
-    });
-    const requests = [
-      ...Array.from({ length: 70 }, (_, i) => make(`w${i}`, weaker)),
-      make('x', stronger),
-    ];
-    const search = new PaletteSearch(prepareRequests(requests), requests);
-    for (const query of ['ab', 'ab c', 'ab cd', 'ab c', 'ab']) {
-      expect(search.results(query, []), query).toEqual(paletteResults(query, requests, []));
-    }
-    expect(search.results('ab cd', []).results[0]).toMatchObject({ request: { id: first } });
-  });
-
   // A pseudo-random workspace of texts that test the hints' edges (capitals inside words,
   // separators, wide and astral characters, digits sharing mask bits, short and empty texts),
   // typed at in a pseudo-random way: terms grow, shrink, get added and dropped.

@@ -171,7 +171,7 @@ export interface PreparedRequests {
  * lowered units packed a byte each (0 past the end, 255 for a unit a byte cannot hold, which
  * then stands for any unit), which of those start a word, the characters starting a word,
  * and a mask of the adjacent unit pairs it holds (a term is a substring only if the text holds
- * all of its pairs), and one of the runs of three units it holds.
+ * all of its pairs).
  */
 export interface FieldHints {
   heads: Int32Array;
@@ -186,8 +186,6 @@ export interface FieldHints {
   wordStarts: Int32Array;
   /** Two words per text: the low and high half of a 64-bit mask of unit pairs. */
   pairs: Int32Array;
-  /** The same for runs of three units. */
-  triples: Int32Array;
 }
 
 const HEAD = 4;
@@ -200,7 +198,6 @@ function fieldHints(n: number): FieldHints {
     starts: new Int32Array(n),
     wordStarts: new Int32Array(n),
     pairs: new Int32Array(2 * n),
-    triples: new Int32Array(2 * n),
   };
 }
 
@@ -217,10 +214,6 @@ const headByte = (code: number) => (code >= 1 && code <= 254 ? code : 255);
 /** Which of 64 bits stands for the unit pair a, b. */
 const pairBit = (a: number, b: number) => Math.imul(a * 65599 + b, 0x9e3779b1) >>> 26;
 
-/** Which of 64 bits stands for the run of units a, b, c. */
-const tripleBit = (a: number, b: number, c: number) =>
-  Math.imul((a * 65599 + b) * 65599 + c, 0x9e3779b1) >>> 26;
-
 function hintText(hints: FieldHints, i: number, text: string, lowered: string) {
   let head = 0;
   let headMask = 0;
@@ -229,8 +222,6 @@ function hintText(hints: FieldHints, i: number, text: string, lowered: string) {
   let wordStarts = 0;
   let low = 0;
   let high = 0;
-  let tripleLow = 0;
-  let tripleHigh = 0;
   for (let p = 0; p < lowered.length; p++) {
     const code = lowered.charCodeAt(p);
     const bit = maskBit(code);
@@ -249,11 +240,6 @@ function hintText(hints: FieldHints, i: number, text: string, lowered: string) {
       if (pair < 32) low |= 1 << pair;
       else high |= 1 << (pair - 32);
     }
-    if (p > 1) {
-      const triple = tripleBit(lowered.charCodeAt(p - 2), lowered.charCodeAt(p - 1), code);
-      if (triple < 32) tripleLow |= 1 << triple;
-      else tripleHigh |= 1 << (triple - 32);
-    }
   }
   hints.heads[i] = head;
   hints.headMasks[i] = headMask;
@@ -262,8 +248,6 @@ function hintText(hints: FieldHints, i: number, text: string, lowered: string) {
   hints.wordStarts[i] = wordStarts;
   hints.pairs[2 * i] = low;
   hints.pairs[2 * i + 1] = high;
-  hints.triples[2 * i] = tripleLow;
-  hints.triples[2 * i + 1] = tripleHigh;
 }
 
 export function prepareRequests(requests: readonly PaletteRequest[]): PreparedRequests {
@@ -318,15 +302,11 @@ interface TermHints {
   plain: boolean;
   pairsLow: number;
   pairsHigh: number;
-  triplesLow: number;
-  triplesHigh: number;
 }
 
 function termHints(term: string): TermHints {
   let pairsLow = 0;
   let pairsHigh = 0;
-  let triplesLow = 0;
-  let triplesHigh = 0;
   const bits: number[] = [];
   const afterBreak: boolean[] = [];
   let plain = true;
@@ -339,10 +319,6 @@ function termHints(term: string): TermHints {
     const pair = pairBit(term.charCodeAt(p - 1), code);
     if (pair < 32) pairsLow |= 1 << pair;
     else pairsHigh |= 1 << (pair - 32);
-    if (p === 1) continue;
-    const triple = tripleBit(term.charCodeAt(p - 2), term.charCodeAt(p - 1), code);
-    if (triple < 32) triplesLow |= 1 << triple;
-    else triplesHigh |= 1 << (triple - 32);
   }
   const codes: number[] = [];
   for (let p = 0; p < HEAD && p < term.length; p++) codes.push(headByte(term.charCodeAt(p)));
@@ -355,8 +331,6 @@ function termHints(term: string): TermHints {
     plain,
     pairsLow,
     pairsHigh,
-    triplesLow,
-    triplesHigh,
   };
 }
 
@@ -410,9 +384,7 @@ function fieldMost(term: TermHints, mask: number, hints: FieldHints, i: number):
   const length = term.length;
   if (
     (term.pairsLow & ~hints.pairs[2 * i]) !== 0 ||
-    (term.pairsHigh & ~hints.pairs[2 * i + 1]) !== 0 ||
-    (term.triplesLow & ~hints.triples[2 * i]) !== 0 ||
-    (term.triplesHigh & ~hints.triples[2 * i + 1]) !== 0
+    (term.pairsHigh & ~hints.pairs[2 * i + 1]) !== 0
   )
     return subsequenceMost(term, hints, i);
   const head = hints.heads[i];
@@ -545,8 +517,7 @@ interface Scan {
   /**
    * Per term, its weighted best-field score for each candidate, aligned with `indices`;
    * -Infinity where no field scores it, UNSCORED where the scan could tell without scoring
-   * (or even checking that the term is there) that the entry stays out of the results, or
-   * that with the most the term could score there kept (`keptMost`).
+   * (or even checking that the term is there) that the entry stays out of the results.
    */
   scores: Float64Array[];
   top: Ranked[];
@@ -555,14 +526,6 @@ interface Scan {
 // No score comes near it: a subsequence scores at most 15 a character, a substring at most
 // 150 + 4 a character, and the weights are below 2.
 const UNSCORED = Number.MAX_VALUE;
-
-// An entry left unscored keeps, per term, the most its hints allow, for the next key press to
-// judge it by without working that out again: stored KEPT above (a hair more, against rounding),
-// which no score of a term short enough reaches.
-const KEPT = 1e6;
-const keptMost = (most: number) => (most === -Infinity ? KEPT / 2 : KEPT + most + 1e-6);
-/** Whether the scores of a term this long stay clear of the kept bounds. */
-const keepsMost = (length: number) => termBound(length) < KEPT / 4;
 
 /** The most a term of `length` units can score in a text where it is not a substring. */
 const subsequenceBound = (length: number) => 15 * length - 6;
@@ -811,9 +774,6 @@ export class PaletteSearch {
     const scores = terms.map(() => this.spareScores.pop() ?? new Float64Array(size));
     // Per term, for the entry at hand: what its unscored fields could add, and which they are.
     const bounds = new Float64Array(terms.length);
-    const keeps = terms.map((term) => keepsMost(term.length));
-    // Per term, what an entry left unscored keeps for it.
-    const kept = new Float64Array(terms.length);
     const deferrals = new Int32Array(terms.length);
     let found = 0;
     const top: Ranked[] = [];
@@ -830,19 +790,16 @@ export class PaletteSearch {
         for (let k = 0; k < terms.length; k++) {
           if ((termMasks[k] & ~all) !== 0) continue scanning;
           const score = known[k] ? known[k]![p] : UNSCORED;
-          kept[k] = score;
-          if (score === UNSCORED) {
-            if (last < unbeatable) {
-              const bound = this.termMost(hints[k], k, i, pathScores, methodScores);
-              if (bound !== bound) continue scanning;
-              most += bound;
-              if (keeps[k]) kept[k] = keptMost(bound);
-            }
-          } else if (keeps[k] && score >= KEPT / 4) most += score - KEPT;
-          else most += score;
+          if (score !== UNSCORED) most += score;
+          else if (last < unbeatable) {
+            const bound = this.termMost(hints[k], k, i, pathScores, methodScores);
+            if (bound !== bound) continue scanning;
+            most += bound;
+          }
         }
         if (last >= unbeatable || !(most > last)) {
-          for (let k = 0; k < terms.length; k++) scores[k][found] = kept[k];
+          for (let k = 0; k < terms.length; k++)
+            scores[k][found] = known[k] ? known[k]![p] : UNSCORED;
           indices[found++] = i;
           continue;
         }
@@ -854,7 +811,7 @@ export class PaletteSearch {
         let best = before ? before[p] : NaN;
         bounds[k] = -Infinity;
         deferrals[k] = 0;
-        if (!before || best === UNSCORED || (keeps[k] && best >= KEPT / 4)) {
+        if (!before || best === UNSCORED) {
           if (!this.termFields(terms[k], termMasks[k], k, i, pathScores, methodScores, !full))
             continue scanning;
           best = fieldBest;
