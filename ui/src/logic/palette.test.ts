@@ -7,7 +7,6 @@ import {
   paletteCommands,
   paletteLayout,
   paletteRequests,
-  paletteSearchFor,
   prepareRequests,
   scrollToShow,
 } from './palette';
@@ -268,115 +267,6 @@ describe('PaletteSearch', () => {
     }
   });
 
-  // Entries are skipped unscored when their texts' hints say they cannot beat the sixtieth
-  // result. Each case puts a stronger text after seventy weaker ones, so it is judged with the
-  // results full; the stronger one scores exactly what its hints allow and the weaker one a
-  // unit less, so a bound any lower than it should be drops the stronger entry.
-  it.each([
-    // label, term, stronger text, weaker text
-    ['a substring at the start', 'ab', 'abzz', 'zabz'],
-    ['one unit into the head', 'ab', 'zabz', 'zzabz'],
-    ['a word start in the head', 'ab', 'z-ab', 'zz-ab'],
-    ['the last head unit', 'ab', 'zzzab', 'zzzzab'],
-    ['a word start right past the head', 'ab', 'zzz-ab', 'zzzz-ab'],
-    ['a capital starting a word past the head', 'ab', 'zzzzAb', 'zzzzzAb'],
-    ['an early plain place before a later word start', 'ab', 'zab-ab', 'zzab-ab'],
-    ['one unit term in the head', 'b', 'zb', 'zzb'],
-    ['a text shorter than the head', 'b', 'b', 'zb'],
-    ['a text exactly the head', 'ab', 'zzab', 'zzzab'],
-    ['a wide unit in the head', 'ωa', 'zΩab', 'zzΩab'],
-    // щ shares ω's mask bit, so the head is searched, and its 255 there is not ω.
-    ['a wide unit in the head that is another one', 'ωa', 'zщa-ωa', 'zщa--ωa'],
-    ['an astral character in the head', '🚀a', '🚀ab', 'z🚀ab'],
-    ['a subsequence at word starts', 'abc', 'a-b-c', 'a-b--c'],
-    ['a subsequence right after a capital', 'abc', 'xA-bC', 'xA--bC'],
-    ['a subsequence through a separator in the term', 'a/bc', 'a/b-c', 'a/b--c'],
-    ['a subsequence whose first character is late', 'ac', 'zzzaxc', 'zzzzaxc'],
-    ['digits sharing a mask bit', '39', 'z 39', 'zz 39 9 3'],
-    ['a non-breaking space before a word', 'ab', 'z\u00a0ab', 'zz\u00a0ab'],
-  ])('finds the stronger entry past full results: %s', (_, term, stronger, weaker) => {
-    for (const field of ['name', 'url'] as const) {
-      const make = (id: string, text: string): PaletteRequest => ({
-        id,
-        name: field === 'name' ? text : 'q',
-        method: 'GET',
-        url: field === 'url' ? text : '',
-        path: 'p',
-      });
-      const requests = [
-        ...Array.from({ length: 70 }, (_, i) => make(`w${i}`, weaker)),
-        make('x', stronger),
-      ];
-      const search = new PaletteSearch(prepareRequests(requests), requests);
-      // Typed out, then with a second term, then back: narrowing keeps the entry too.
-      const typed = [
-        ...[...term].map((_, k) => [...term].slice(0, k + 1).join('')),
-        `${term} q`,
-        term,
-      ];
-      for (const query of typed) {
-        const found = search.results(query, []);
-        expect(found, `${field}: ${query}`).toEqual(paletteResults(query, requests, []));
-      }
-      expect(search.results(term, []).results[0], field).toMatchObject({ request: { id: 'x' } });
-    }
-  });
-
-  // A pseudo-random workspace of texts that test the hints' edges (capitals inside words,
-  // separators, wide and astral characters, digits sharing mask bits, short and empty texts),
-  // typed at in a pseudo-random way: terms grow, shrink, get added and dropped.
-  it('answers exactly what the plain rules answer while typing over tricky texts', () => {
-    let s = 5;
-    const next = () => (s = (s * 1103515245 + 12345) % 2147483648) / 2147483648;
-    const pieces = ['get', 'User', 'getUser', 'a/b', 'x-y', 'ÄÖ', 'ab', 'Ab', 'aB', '_c', '.d'];
-    const more = ['ß', '🚀', '\u00a0', '9', '3', '39', 'İx', 'abc', 'b', ''];
-    const pick = () => {
-      const all = [...pieces, ...more];
-      return all[Math.floor(next() * all.length)];
-    };
-    const joins = ['', ' ', '-', '/', ''];
-    const text = () =>
-      Array.from({ length: 1 + Math.floor(next() * 4) }, pick).join(
-        joins[Math.floor(next() * joins.length)],
-      );
-    const requests: PaletteRequest[] = Array.from({ length: 400 }, (_, i) => ({
-      id: `t${i}`,
-      name: text(),
-      method: ['GET', 'POST', 'aB'][i % 3],
-      url: next() < 0.3 ? '' : `https://h.test/${text()}`,
-      path: ['Ab › x', 'getUser', 'ÄÖ 3'][i % 3],
-    }));
-    const search = new PaletteSearch(prepareRequests(requests), requests);
-    const terms = [
-      'ab',
-      'gu',
-      'geus',
-      'a/b',
-      'ä',
-      '3',
-      '39',
-      '🚀',
-      'b',
-      'xy',
-      'ux',
-      'abc',
-      'c',
-      'd',
-    ];
-    let query = '';
-    for (let step = 0; step < 300; step++) {
-      const roll = next();
-      if (roll < 0.55) {
-        // The next character of a term being typed, or a new term.
-        const term = terms[Math.floor(next() * terms.length)];
-        query += next() < 0.3 ? ` ${term[0]}` : term[Math.floor(next() * term.length)];
-      } else if (roll < 0.8) query = query.slice(0, -1);
-      else if (roll < 0.9) query = query.split(' ').slice(1).join(' ');
-      else query = terms[Math.floor(next() * terms.length)];
-      expect(search.results(query, []), query).toEqual(paletteResults(query, requests, []));
-    }
-  });
-
   it('keeps the sixty best in a stable order when many entries score the same', () => {
     const same: PaletteRequest[] = Array.from({ length: 200 }, (_, i) => ({
       id: `s${i}`,
@@ -390,43 +280,6 @@ describe('PaletteSearch', () => {
       .results('ping', [])
       .results.map((r) => (r.kind === 'request' ? r.request.id : ''));
     expect(ids).toEqual(same.slice(0, 60).map((r) => r.id));
-  });
-});
-
-describe('paletteSearchFor', () => {
-  it('shows added, renamed and deleted requests in the next search', () => {
-    const start = Object.fromEntries(
-      [
-        item('f1', 'folder', null, 'Admin'),
-        item('r1', 'request', 'f1', 'Get user', '/users/1', 'GET'),
-        item('r2', 'request', null, 'List orders', '/orders', 'GET'),
-      ].map((x) => [x.id, x]),
-    );
-    const ids = (items: typeof start, query: string) =>
-      paletteSearchFor(items, collections)
-        .results(query, [])
-        .results.map((r) => (r.kind === 'request' ? r.request.id : r.command.id));
-    // Searched once, so the next query narrows from what this one found.
-    expect(ids(start, 'or')).toEqual(['r2']);
-    expect(ids(start, 'ord')).toEqual(['r2']);
-
-    const renamed: Record<string, ItemSummary> = {
-      ...start,
-      r1: { ...start.r1, name: 'Get orders' },
-    };
-    expect(ids(renamed, 'ord')).toEqual(['r1', 'r2']);
-    const added: Record<string, ItemSummary> = {
-      ...renamed,
-      r3: item('r3', 'request', 'f1', 'Delete order', '/u', 'DELETE'),
-    };
-    expect(ids(added, 'ord')).toEqual(['r1', 'r2', 'r3']);
-    const { r1: _, ...deleted } = added;
-    expect(ids(deleted, 'ord')).toEqual(['r2', 'r3']);
-    // A renamed folder changes its requests' path.
-    const folder = { ...deleted, f1: { ...deleted.f1, name: 'Ops' } };
-    expect(ids(folder, 'ops')).toEqual(['r3']);
-    // The same records give the same search, with what it learnt kept.
-    expect(paletteSearchFor(folder, collections)).toBe(paletteSearchFor(folder, collections));
   });
 });
 

@@ -1,7 +1,6 @@
 import { t } from '../i18n';
 import { shortcutText } from './shortcuts';
 import {
-  isBreak,
   isWordBoundary,
   lowerSameLength,
   matchLowered,
@@ -16,11 +15,10 @@ import {
 import type { CollectionRecord, EnvironmentRecord, ItemSummary } from './types';
 
 // The palette's entries and a search over them that stays fast at 100,000 requests: every text
-// is lower-cased and given a character mask and a few hints once, entries that cannot match are
-// dropped by cheap tests before any scoring, entries whose hints say they cannot reach the
-// results are not scored at all, and a query that only narrows the previous one searches the
-// previous candidates alone, reusing the scores of the terms it kept. The results are exactly
-// those of `paletteResults`.
+// is lower-cased and given a character mask once, entries that cannot match are dropped by cheap
+// tests before any scoring, and a query that only narrows the previous one searches the previous
+// candidates alone, reusing the scores of the terms it kept. The results are exactly those of
+// `paletteResults`.
 
 const PATH_SEPARATOR = ' › ';
 
@@ -57,30 +55,6 @@ export function paletteRequests(
     });
   }
   return out;
-}
-
-// Preparing 100,000 entries takes a moment: it is done once per change of the tree, not per
-// opening of the palette or per key press.
-let cached: {
-  items: Readonly<Record<string, ItemSummary>>;
-  collections: Readonly<Record<string, CollectionRecord>>;
-  search: PaletteSearch;
-} | null = null;
-
-/**
- * The search over the workspace's requests, made again whenever the tree changes (the store
- * gives changed items and collections a new record), so added, renamed and deleted requests
- * show from the next search on.
- */
-export function paletteSearchFor(
-  items: Readonly<Record<string, ItemSummary>>,
-  collections: Readonly<Record<string, CollectionRecord>>,
-): PaletteSearch {
-  if (!cached || cached.items !== items || cached.collections !== collections) {
-    const requests = paletteRequests(items, collections);
-    cached = { items, collections, search: new PaletteSearch(prepareRequests(requests), requests) };
-  }
-  return cached.search;
 }
 
 export interface CommandContext {
@@ -159,95 +133,6 @@ export interface PreparedRequests {
   pathOf: Int32Array;
   methods: SharedTexts;
   methodOf: Int32Array;
-  /** Every field's mask together: an entry lacking a term's character in all of them is out. */
-  allMasks: Int32Array;
-  /** What caps a term's score in the name and in the URL without searching them (`FieldHints`). */
-  nameHints: FieldHints;
-  urlHints: FieldHints;
-}
-
-/**
- * Per text, what bounds the score of any term in it, read in a few steps: its first `HEAD`
- * lowered units packed a byte each (0 past the end, 255 for a unit a byte cannot hold, which
- * then stands for any unit), which of those start a word, the characters starting a word,
- * and a mask of the adjacent unit pairs it holds (a term is a substring only if the text holds
- * all of its pairs).
- */
-export interface FieldHints {
-  heads: Int32Array;
-  /** The mask (as `maskOf`) of the first HEAD units. */
-  headMasks: Int32Array;
-  /** Bit p set where position p (1..HEAD-1) starts a word; bit 0 where a word starts after
-   * anything but a separator (a capital after a small letter): see `subsequenceMost`. */
-  headStarts: Uint8Array;
-  /** The mask of the characters starting a word at HEAD or later. */
-  starts: Int32Array;
-  /** The mask of the characters starting a word anywhere. */
-  wordStarts: Int32Array;
-  /** Two words per text: the low and high half of a 64-bit mask of unit pairs. */
-  pairs: Int32Array;
-}
-
-const HEAD = 4;
-
-function fieldHints(n: number): FieldHints {
-  return {
-    heads: new Int32Array(n),
-    headMasks: new Int32Array(n),
-    headStarts: new Uint8Array(n),
-    starts: new Int32Array(n),
-    wordStarts: new Int32Array(n),
-    pairs: new Int32Array(2 * n),
-  };
-}
-
-/** The bit of one lowered unit in a character mask (see `maskOf`). */
-function maskBit(code: number): number {
-  if (code >= 97 && code <= 122) return 1 << (code - 97);
-  if (code >= 48 && code <= 57) return 1 << (26 + ((code - 48) % 6));
-  return 1 << (code & 31);
-}
-
-/** A unit as `FieldHints.heads` keeps it: 255 for one a byte cannot hold. */
-const headByte = (code: number) => (code >= 1 && code <= 254 ? code : 255);
-
-/** Which of 64 bits stands for the unit pair a, b. */
-const pairBit = (a: number, b: number) => Math.imul(a * 65599 + b, 0x9e3779b1) >>> 26;
-
-function hintText(hints: FieldHints, i: number, text: string, lowered: string) {
-  let head = 0;
-  let headMask = 0;
-  let headStarts = 0;
-  let starts = 0;
-  let wordStarts = 0;
-  let low = 0;
-  let high = 0;
-  for (let p = 0; p < lowered.length; p++) {
-    const code = lowered.charCodeAt(p);
-    const bit = maskBit(code);
-    const start = isWordBoundary(text, p);
-    if (start) {
-      wordStarts |= bit;
-      if (p > 0 && !isBreak(text.charCodeAt(p - 1))) headStarts |= 1;
-    }
-    if (p < HEAD) {
-      head |= headByte(code) << (8 * p);
-      headMask |= bit;
-      if (p > 0 && start) headStarts |= 1 << p;
-    } else if (start) starts |= bit;
-    if (p > 0) {
-      const pair = pairBit(lowered.charCodeAt(p - 1), code);
-      if (pair < 32) low |= 1 << pair;
-      else high |= 1 << (pair - 32);
-    }
-  }
-  hints.heads[i] = head;
-  hints.headMasks[i] = headMask;
-  hints.headStarts[i] = headStarts;
-  hints.starts[i] = starts;
-  hints.wordStarts[i] = wordStarts;
-  hints.pairs[2 * i] = low;
-  hints.pairs[2 * i + 1] = high;
 }
 
 export function prepareRequests(requests: readonly PaletteRequest[]): PreparedRequests {
@@ -263,9 +148,6 @@ export function prepareRequests(requests: readonly PaletteRequest[]): PreparedRe
     pathOf: new Int32Array(n),
     methods: methods.shared,
     methodOf: new Int32Array(n),
-    allMasks: new Int32Array(n),
-    nameHints: fieldHints(n),
-    urlHints: fieldHints(n),
   };
   for (let i = 0; i < n; i++) {
     const request = requests[i];
@@ -277,144 +159,8 @@ export function prepareRequests(requests: readonly PaletteRequest[]): PreparedRe
     prepared.urlMasks[i] = maskOf(url);
     prepared.pathOf[i] = paths.indexOf(request.path);
     prepared.methodOf[i] = methods.indexOf(request.method);
-    prepared.allMasks[i] =
-      prepared.nameMasks[i] |
-      prepared.urlMasks[i] |
-      paths.shared.masks[prepared.pathOf[i]] |
-      methods.shared.masks[prepared.methodOf[i]];
-    hintText(prepared.nameHints, i, request.name, name);
-    hintText(prepared.urlHints, i, request.url, url);
   }
   return prepared;
-}
-
-/** What the bounds need of one term, worked out once per scan. */
-interface TermHints {
-  length: number;
-  mask: number;
-  /** The term's first HEAD units as `headByte` gives them. */
-  codes: number[];
-  /** Each unit's mask bit. */
-  bits: number[];
-  /** Per unit: whether the unit before it is a separator a word starts after. */
-  afterBreak: boolean[];
-  /** Whether every unit is a character of its own (no surrogate pairs). */
-  plain: boolean;
-  pairsLow: number;
-  pairsHigh: number;
-}
-
-function termHints(term: string): TermHints {
-  let pairsLow = 0;
-  let pairsHigh = 0;
-  const bits: number[] = [];
-  const afterBreak: boolean[] = [];
-  let plain = true;
-  for (let p = 0; p < term.length; p++) {
-    const code = term.charCodeAt(p);
-    bits.push(maskBit(code));
-    if (code >= 0xd800 && code <= 0xdfff) plain = false;
-    afterBreak.push(p > 0 && isBreak(term.charCodeAt(p - 1)));
-    if (p === 0) continue;
-    const pair = pairBit(term.charCodeAt(p - 1), code);
-    if (pair < 32) pairsLow |= 1 << pair;
-    else pairsHigh |= 1 << (pair - 32);
-  }
-  const codes: number[] = [];
-  for (let p = 0; p < HEAD && p < term.length; p++) codes.push(headByte(term.charCodeAt(p)));
-  return {
-    length: term.length,
-    mask: maskOf(term),
-    codes,
-    bits,
-    afterBreak,
-    plain,
-    pairsLow,
-    pairsHigh,
-  };
-}
-
-/**
- * The most a term of two or more units can score in text `i` as a subsequence that is not a
- * substring. Each character scores 1, 6 more right after the one before, 8 more at a word
- * start, less 0.3 a unit skipped (at most 10): a character scores the 8 only if the text starts
- * a word with it, right after the one before only if that one is a separator or the text has a
- * word starting after a letter, and not a substring means at least one character skips a unit.
- * The first character skips at least up to its first place in the head.
- */
-function subsequenceMost(term: TermHints, hints: FieldHints, i: number): number {
-  const length = term.length;
-  if (!term.plain) return subsequenceBound(length);
-  const wordStarts = hints.wordStarts[i];
-  const midWord = (hints.headStarts[i] & 1) !== 0;
-  const bits = term.bits;
-  let first = 0;
-  const head = hints.heads[i];
-  if ((hints.headMasks[i] & bits[0]) === 0) first = HEAD;
-  else {
-    const code = term.codes[0];
-    while (first < HEAD) {
-      const unit = (head >>> (8 * first)) & 255;
-      if (unit === 255 || unit === code || unit === 0) break;
-      first++;
-    }
-  }
-  let most = 1 + ((wordStarts & bits[0]) !== 0 ? 8 : 0) - 0.3 * first;
-  // What the cheapest skip costs: one character at least is not right after the one before.
-  let skip = Infinity;
-  for (let j = 1; j < length; j++) {
-    const start = (wordStarts & bits[j]) !== 0;
-    const apart = start ? 8.7 : 0.7;
-    const next = start && (midWord || term.afterBreak[j]) ? 15 : 7;
-    const best = next > apart ? next : apart;
-    most += best;
-    if (best - apart < skip) skip = best - apart;
-  }
-  return most - skip;
-}
-
-/**
- * The most a term can score (unweighted) in field text `i`, from its hints alone; -Infinity
- * where the text cannot hold it even as a subsequence. Never below what `scoreLowered` gives:
- * a substring scores by where it first starts, and each start the hints leave possible is
- * counted at its best; otherwise `subsequenceMost`.
- */
-function fieldMost(term: TermHints, mask: number, hints: FieldHints, i: number): number {
-  if ((term.mask & ~mask) !== 0) return -Infinity;
-  const length = term.length;
-  if (
-    (term.pairsLow & ~hints.pairs[2 * i]) !== 0 ||
-    (term.pairsHigh & ~hints.pairs[2 * i + 1]) !== 0
-  )
-    return subsequenceMost(term, hints, i);
-  const head = hints.heads[i];
-  const base = 100 + 4 * length;
-  let substring = -Infinity;
-  if ((hints.headMasks[i] & term.bits[0]) !== 0) {
-    const codes = term.codes;
-    for (let p = 0; p < HEAD; p++) {
-      let j = 0;
-      let whole = true;
-      for (; j < length && p + j < HEAD; j++) {
-        const unit = (head >>> (8 * (p + j))) & 255;
-        if (unit === 255) whole = false;
-        else if (unit !== codes[j]) break;
-      }
-      if (j < length && p + j < HEAD) continue;
-      const score = base - 0.2 * p + (p === 0 ? 50 : (hints.headStarts[i] >> p) & 1 ? 30 : 0);
-      if (score > substring) substring = score;
-      // Found whole within the head: it starts there first, and the term is a substring.
-      if (j === length && whole) return substring;
-    }
-  }
-  // A start at HEAD or later: the text must reach that far.
-  if (head >>> (8 * (HEAD - 1)) !== 0) {
-    const score = base - 0.2 * HEAD + ((hints.starts[i] & term.bits[0]) !== 0 ? 30 : 0);
-    if (score > substring) substring = score;
-  }
-  if (length === 1) return substring;
-  const subsequence = subsequenceMost(term, hints, i);
-  return substring > subsequence ? substring : subsequence;
 }
 
 function isSubsequence(term: string, text: string): boolean {
@@ -506,10 +252,8 @@ function pushTop(top: Ranked[], index: number, score: number, limit: number) {
 const REQUEST_LIMIT = 60;
 
 /**
- * What one scan found: the candidates (requests where every term may be a subsequence of some
- * field: a few that are not can stay in, unchecked) in request order, and each term's score
- * for each of them. It covers every request that matches, so the next key press narrows from
- * it.
+ * What one scan found: the candidates (requests where every term is a subsequence of some
+ * field) in request order, and each term's score for each of them.
  */
 interface Scan {
   terms: readonly string[];
@@ -517,10 +261,12 @@ interface Scan {
   /**
    * Per term, its weighted best-field score for each candidate, aligned with `indices`;
    * -Infinity where no field scores it, UNSCORED where the scan could tell without scoring
-   * (or even checking that the term is there) that the entry stays out of the results.
+   * that the entry stays out of the results.
    */
   scores: Float64Array[];
   top: Ranked[];
+  /** False when the scan stopped early: its candidates are then not all there are. */
+  complete: boolean;
 }
 
 // No score comes near it: a subsequence scores at most 15 a character, a substring at most
@@ -558,10 +304,6 @@ let fieldDeferred = 0;
 /** A search over prepared requests that remembers its last matches for the next keystroke. */
 export class PaletteSearch {
   private last: Scan | null = null;
-  // A scan's lists are as long as the requests: those of the scan a key press replaces are
-  // filled again by the next one instead of leaving the collector megabytes per key press.
-  private spareIndices: Int32Array[] = [];
-  private spareScores: Float64Array[] = [];
 
   constructor(
     private readonly prepared: PreparedRequests,
@@ -596,12 +338,10 @@ export class PaletteSearch {
     // where "abc" finds it), but every subsequence of a subsequence is one.
     const last = this.last;
     const narrows =
-      last !== null && last.terms.every((old) => terms.some((term) => isSubsequence(old, term)));
+      last !== null &&
+      last.complete &&
+      last.terms.every((old) => terms.some((term) => isSubsequence(old, term)));
     const scan = narrows ? this.scan(terms, last) : this.scan(terms, null);
-    if (last) {
-      this.spareIndices.push(new Int32Array(last.indices.buffer));
-      for (const list of last.scores) this.spareScores.push(new Float64Array(list.buffer));
-    }
     this.last = scan;
     // Highlights only for the entries shown.
     const shown: PaletteResult[] = scan.top.map(({ index }) => {
@@ -711,50 +451,12 @@ export class PaletteSearch {
   }
 
   /**
-   * The most term `k` can score for request `i` by its folder's and method's scores and the
-   * name's and URL's hints, without searching either; NaN where no field can hold the term.
-   */
-  private termMost(
-    term: TermHints,
-    k: number,
-    i: number,
-    pathScores: Float64Array[],
-    methodScores: Float64Array[],
-  ): number {
-    const { nameMasks, urlMasks, nameHints, urlHints, pathOf, methodOf } = this.prepared;
-    let candidate = false;
-    let most = -Infinity;
-    const path = pathScores[k][pathOf[i]];
-    if (path === path) {
-      candidate = true;
-      if (path > most) most = path;
-    }
-    const method = methodScores[k][methodOf[i]];
-    if (method === method) {
-      candidate = true;
-      if (method > most) most = method;
-    }
-    const name = fieldMost(term, nameMasks[i], nameHints, i);
-    if (name !== -Infinity) {
-      candidate = true;
-      if (name * WEIGHTS[0] > most) most = name * WEIGHTS[0];
-    }
-    const url = fieldMost(term, urlMasks[i], urlHints, i);
-    if (url !== -Infinity) {
-      candidate = true;
-      if (url * WEIGHTS[1] > most) most = url * WEIGHTS[1];
-    }
-    return candidate ? most : NaN;
-  }
-
-  /**
    * The candidates among the earlier scan's candidates (all requests when null), and the best
    * `REQUEST_LIMIT` of those that match. Scores are those of `matchEntry`: each term's best
    * weighted field, summed in term order. Once the results are full, an entry whose terms
-   * could not outscore the last of them, judged first by its texts' hints and then by its
-   * fields' best, is not scored further: it stays a candidate, unchecked, for the next key
-   * press to look at. The scan always runs to the end, so the next key press narrows from all
-   * the entries that could match, not from those seen before the results filled up.
+   * could not outscore the last of them even at their fields' best is not scored further, and
+   * once the last of them scores what no entry can beat (a one-term query that sixty names
+   * start with), the scan stops.
    */
   private scan(terms: readonly string[], earlier: Scan | null): Scan {
     const pool = earlier?.indices ?? null;
@@ -764,46 +466,26 @@ export class PaletteSearch {
       return at >= 0 ? earlier!.scores[at] : null;
     });
     const termMasks = terms.map(maskOf);
-    const hints = terms.map(termHints);
-    const allMasks = this.prepared.allMasks;
     const pathScores = terms.map((term) => sharedScores(term, this.prepared.paths, WEIGHTS[2]));
     const methodScores = terms.map((term) => sharedScores(term, this.prepared.methods, WEIGHTS[3]));
     const unbeatable = terms.reduce((sum, term) => sum + termBound(term.length), 0);
-    const size = this.requests.length;
-    const indices = this.spareIndices.pop() ?? new Int32Array(size);
-    const scores = terms.map(() => this.spareScores.pop() ?? new Float64Array(size));
+    const indices = new Int32Array(count);
+    const scores = terms.map(() => new Float64Array(count));
     // Per term, for the entry at hand: what its unscored fields could add, and which they are.
     const bounds = new Float64Array(terms.length);
     const deferrals = new Int32Array(terms.length);
     let found = 0;
+    let complete = true;
     const top: Ranked[] = [];
     scanning: for (let p = 0; p < count; p++) {
+      // Ties keep the earlier entry, so once the last of the results scores the most any entry
+      // can, nothing after it gets in.
+      if (top.length >= REQUEST_LIMIT && top[REQUEST_LIMIT - 1].score >= unbeatable) {
+        complete = false;
+        break;
+      }
       const i = pool ? pool[p] : p;
       const full = top.length >= REQUEST_LIMIT;
-      if (full) {
-        // Ties keep the earlier entry: one that can at most equal the last of the results
-        // stays out. Once that last one scores what no entry can beat, only the masks are
-        // looked at.
-        const last = top[REQUEST_LIMIT - 1].score;
-        const all = allMasks[i];
-        let most = 0;
-        for (let k = 0; k < terms.length; k++) {
-          if ((termMasks[k] & ~all) !== 0) continue scanning;
-          const score = known[k] ? known[k]![p] : UNSCORED;
-          if (score !== UNSCORED) most += score;
-          else if (last < unbeatable) {
-            const bound = this.termMost(hints[k], k, i, pathScores, methodScores);
-            if (bound !== bound) continue scanning;
-            most += bound;
-          }
-        }
-        if (last >= unbeatable || !(most > last)) {
-          for (let k = 0; k < terms.length; k++)
-            scores[k][found] = known[k] ? known[k]![p] : UNSCORED;
-          indices[found++] = i;
-          continue;
-        }
-      }
       let total = 0;
       let open = 0;
       for (let k = 0; k < terms.length; k++) {
@@ -858,6 +540,7 @@ export class PaletteSearch {
       indices: indices.subarray(0, found),
       scores: scores.map((list) => list.subarray(0, found)),
       top,
+      complete,
     };
   }
 }

@@ -14,9 +14,6 @@ for (const ch of '\t\n\v\f\r /-_.:?=&{}()[]') BREAKS_AFTER[ch.charCodeAt(0)] = 1
 
 const isAsciiUpper = (code: number) => code >= 65 && code <= 90;
 
-/** Whether a word starts after the unit `code` whatever follows (whitespace, a separator). */
-export const isBreak = (code: number) => code < 128 && BREAKS_AFTER[code] === 1;
-
 /** Whether a word starts at position `i` of `text`. */
 export function isWordBoundary(text: string, i: number): boolean {
   if (i === 0) return true;

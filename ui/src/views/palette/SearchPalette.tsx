@@ -6,13 +6,16 @@ import { modifierText } from '../../logic/commands';
 import { isMacPlatform } from '../../logic/shortcuts';
 import {
   PALETTE_HEADING_HEIGHT,
+  PaletteSearch,
   entriesBetween,
   paletteCommands,
   paletteLayout,
-  paletteSearchFor,
+  paletteRequests,
+  prepareRequests,
   scrollToShow,
 } from '../../logic/palette';
 import type { PaletteResult } from '../../logic/search';
+import type { CollectionRecord, ItemSummary } from '../../logic/types';
 import { pageIsDark, runPaletteCommand } from '../../stores/commandHandlers';
 import { openRequest, openRequestIdsOf } from '../../stores/tabLinks';
 import { useTabs } from '../../stores/tabs';
@@ -20,6 +23,25 @@ import { uiStore, useUi } from '../../stores/ui';
 import { useWorkspace, workspaceStore } from '../../stores/workspace';
 import { PaletteResultRow } from './PaletteResultRow';
 import './palette.css';
+
+// Preparing 100,000 entries takes a moment: it is done once per workspace change, not per
+// opening of the palette.
+let cache: {
+  items: Readonly<Record<string, ItemSummary>>;
+  collections: Readonly<Record<string, CollectionRecord>>;
+  search: PaletteSearch;
+} | null = null;
+
+function searchFor(
+  items: Readonly<Record<string, ItemSummary>>,
+  collections: Readonly<Record<string, CollectionRecord>>,
+): PaletteSearch {
+  if (!cache || cache.items !== items || cache.collections !== collections) {
+    const requests = paletteRequests(items, collections);
+    cache = { items, collections, search: new PaletteSearch(prepareRequests(requests), requests) };
+  }
+  return cache.search;
+}
 
 // One element for every drawing: React then leaves the icon alone on each key press.
 const SEARCH_ICON = <Search size={16} aria-hidden="true" />;
@@ -62,7 +84,7 @@ function PaletteBox() {
   const list = useRef<HTMLDivElement>(null);
   const returnFocus = useRef<Element | null>(document.activeElement);
 
-  const search = useMemo(() => paletteSearchFor(items, collections), [items, collections]);
+  const search = useMemo(() => searchFor(items, collections), [items, collections]);
   const commands = useMemo(
     () => paletteCommands({ dark: pageIsDark(), environments }),
     [environments],
