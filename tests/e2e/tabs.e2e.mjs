@@ -112,6 +112,13 @@ async function storedTabs(server, ok, what) {
   throw new Error(`timed out waiting for ${what}; stored: ${JSON.stringify(stored).slice(0, 400)}`);
 }
 
+/** The raw body of a tab's draft as the page holds it now. */
+const draftBodyRaw = (page, id) =>
+  page.evaluate(
+    (tabId) => window.__qd.stores.tabs.getState().tabs.find((x) => x.id === tabId)?.draft.body.raw,
+    id,
+  );
+
 const call = (page, name, ...args) =>
   page.evaluate(([n, a]) => window.__qd.tabs[n](...a), [name, args]);
 
@@ -548,11 +555,7 @@ test('tabs: a large body comes up in its editor, and an edit of it survives a ta
   await body.click();
   await page.keyboard.press('ControlOrMeta+Home');
   await page.keyboard.type('XY');
-  const draftRaw = () =>
-    page.evaluate(
-      (id) => window.__qd.stores.tabs.getState().tabs.find((x) => x.id === id).draft.body.raw,
-      bigId,
-    );
+  const draftRaw = () => draftBodyRaw(page, bigId);
   await page.waitForFunction(
     (id) =>
       window.__qd.stores.tabs
@@ -584,10 +587,7 @@ test('tabs: a large body comes up in its editor, and an edit of it survives a ta
     'the edited body stored',
   );
   const again = await reopenAfterRestart(t, page);
-  const back = await again.evaluate(
-    (id) => window.__qd.stores.tabs.getState().tabs.find((x) => x.id === id)?.draft.body.raw,
-    bigId,
-  );
+  const back = await draftBodyRaw(again, bigId);
   checkEqual(back === `XY${raw}`, true, 'the body is back whole after a restart');
 });
 
@@ -677,20 +677,6 @@ test('tabs: a large body hidden and shown again keeps its undo history, and its 
   );
   // Held-back edits of a large text are reported once typing pauses.
   await draftStarts(idA, '[{"id":1,"name":"first"');
-  checkEqual(
-    (await page.evaluate(
-      (id) => window.__qd.stores.tabs.getState().tabs.find((x) => x.id === id).draft.body.raw,
-      idA,
-    )) === rawA,
-    true,
-    'undo brought A back to its text',
-  );
-  checkEqual(
-    (await page.evaluate(
-      (id) => window.__qd.stores.tabs.getState().tabs.find((x) => x.id === id).draft.body.raw,
-      idB,
-    )) === rawB,
-    true,
-    'B never saw an edit',
-  );
+  checkEqual((await draftBodyRaw(page, idA)) === rawA, true, 'undo brought A back to its text');
+  checkEqual((await draftBodyRaw(page, idB)) === rawB, true, 'B never saw an edit');
 });
