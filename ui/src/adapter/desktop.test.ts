@@ -380,8 +380,11 @@ describe('desktop adapter', () => {
   });
 
   it('reads a stream of bytes in reads of a bounded size, into one buffer, whatever its chunks', async () => {
-    const pattern = (n: number, seed: number) =>
-      Uint8Array.from({ length: n }, (_, i) => (i * 7 + seed) & 0xff);
+    const pattern = (n: number, seed: number) => {
+      const bytes = new Uint8Array(n);
+      for (let i = 0; i < n; i++) bytes[i] = (i * 7 + seed) & 0xff;
+      return bytes;
+    };
     const cases: { name: string; sent: number[] }[] = [
       { name: 'chunks larger than a read', sent: [STREAM_READ_BYTES * 2 + 5, 3] },
       { name: 'many small chunks', sent: [1, 2, 3, 4, 5, 1000] },
@@ -406,18 +409,23 @@ describe('desktop adapter', () => {
           },
         });
       };
-      const received: number[] = [];
+      // Typed arrays throughout: a megabyte pushed byte by byte into plain arrays made this test
+      // slow enough to time out on a loaded machine.
+      const whole = new Uint8Array(parts.reduce((n, part) => n + part.length, 0));
+      parts.reduce((at, part) => (whole.set(part, at), at + part.length), 0);
+      const received = new Uint8Array(whole.length + STREAM_READ_BYTES);
+      let receivedLength = 0;
       const buffers = new Set<number>();
       let largest = 0;
       for await (const chunk of createDesktopAdapter(bridge).responseBodyChunks('e', null, true)) {
         largest = Math.max(largest, chunk.length);
         buffers.add(chunk.buffer.byteLength);
-        for (const byte of chunk) received.push(byte);
+        received.set(chunk, Math.min(receivedLength, whole.length));
+        receivedLength += chunk.length;
       }
-      const whole = parts.flatMap((part) => Array.from(part));
-      expect(received.length, name).toBe(whole.length);
+      expect(receivedLength, name).toBe(whole.length);
       expect(
-        received.every((byte, i) => byte === whole[i]),
+        whole.every((byte, i) => byte === received[i]),
         name,
       ).toBe(true);
       expect(largest, name).toBeLessThanOrEqual(STREAM_READ_BYTES);
