@@ -100,6 +100,31 @@ test('a stored "ui" naming a deleted folder and environment restores without the
   );
 });
 
+test('a setting and the sidebar state changed just before the browser tab closed are stored', async (t) => {
+  const ipc = t.server.ipc.bind(t.server);
+  const collection = await ipc('create_collection', { name: 'Shop', data: null });
+  const page = await t.openApp();
+  await ready(page);
+  await page.waitForFunction(() => window.__qd.stores.settings.getState().loaded);
+  await page.getByRole('treeitem', { name: /Shop/ }).first().click();
+  await page.waitForFunction(
+    (id) => window.__qd.stores.workspace.getState().expanded[id] === true,
+    collection.id,
+  );
+  // As a dragged split would; the page goes before its write is due.
+  await page.evaluate(() => window.__qd.stores.settings.getState().update({ splitRatio: 0.3 }));
+  await page.close();
+  await waitUntil(
+    async () => JSON.parse((await ipc('kv_get', { key: 'settings' })) ?? '{}').splitRatio === 0.3,
+    'the changed setting stored',
+  );
+  await waitUntil(
+    async () =>
+      JSON.parse((await ipc('kv_get', { key: 'ui' })) ?? '{}').expanded?.[collection.id] === true,
+    'the expanded collection stored',
+  );
+});
+
 test('a folder whose stored document is not JSON makes boot show the error block', async (t) => {
   const collection = await t.server.ipc('create_collection', {
     name: 'Broken',

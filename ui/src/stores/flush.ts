@@ -1,6 +1,6 @@
 import { settingsStore } from './settings';
-import { flushTabs } from './tabs';
-import { flushUiState } from './uiState';
+import { flushTabs, writeTabsOnLeave } from './tabs';
+import { flushUiState, writeUiStateOnLeave } from './uiState';
 
 /**
  * Writes the settings, the tabs and the "ui" state at once, cancelling their pending timers.
@@ -16,4 +16,15 @@ export async function flushPersisted(): Promise<void> {
  */
 export async function flushPendingWrites(): Promise<void> {
   await Promise.all([settingsStore.getState().flush(true), flushTabs(true), flushUiState(true)]);
+}
+
+/**
+ * The page is going and no later turn will run: what is not yet known to be stored is handed to
+ * the adapter to send after the page is gone. The tabs go first: drafts are the costliest to lose,
+ * and the adapter may run out of room for what comes after.
+ */
+export function writePendingOnLeave(): void {
+  writeTabsOnLeave();
+  writeUiStateOnLeave();
+  settingsStore.getState().writeOnLeave();
 }

@@ -2,15 +2,22 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { createSettingsStore, DEFAULT_SETTINGS, SETTINGS_KEYS } from './settings';
 import { resolveTheme } from './theme';
 
-function fakeBackEnd(stored: string | null, fail: 'kv' | 'app' | null = null) {
+function fakeBackEnd(stored: string | null, fail: 'kv' | 'app' | null = null, writesArrive = true) {
   const writes: [string, string][] = [];
+  const leaveWrites: [string, string][] = [];
   const adapter = {
     kvGet: async () => {
       if (fail === 'kv') throw 'Database lock is poisoned';
       return stored;
     },
-    kvSet: async (key: string, value: string) => {
+    kvSet: (key: string, value: string) => {
       writes.push([key, value]);
+      // A write begun as the page is hidden may never be answered: the page goes first.
+      return writesArrive ? Promise.resolve() : new Promise<void>(() => {});
+    },
+    kvSetOnLeave: (key: string, value: string) => {
+      leaveWrites.push([key, value]);
+      return true;
     },
     appInfo: async () => {
       if (fail === 'app') throw 'boom';
@@ -20,7 +27,7 @@ function fakeBackEnd(stored: string | null, fail: 'kv' | 'app' | null = null) {
   const themes: string[] = [];
   const storage = { setItem: (k: string, v: string) => themes.push(`${k}=${v}`) };
   const store = createSettingsStore({ adapter: () => adapter, storage: () => storage });
-  return { store, writes, themes };
+  return { store, writes, leaveWrites, themes };
 }
 
 describe('settings store', () => {
@@ -101,6 +108,42 @@ describe('settings store', () => {
     expect(writes).toHaveLength(1);
     await vi.runAllTimersAsync();
     expect(writes).toHaveLength(1);
+  });
+
+  it.each([
+    ['nothing changed since the load', false, async () => {}, false],
+    ['a change still waiting for its timer', true, async () => {}, true],
+    ['a change stored before the page went', true, (f: () => Promise<void>) => f(), false],
+    [
+      'a change whose write was begun and never answered',
+      true,
+      (f: () => Promise<void>) => void f(),
+      true,
+    ],
+  ])(
+    'hands the settings over as the page goes only when not known stored: %s',
+    async (_, change, flush, handed) => {
+      const { store, leaveWrites } = fakeBackEnd('{"layout":"side"}', null, !handed);
+      await store.getState().load();
+      if (change) store.getState().update({ splitRatio: 0.3 });
+      await flush(() => store.getState().flush(true));
+      store.getState().writeOnLeave();
+      expect(leaveWrites.length).toBe(handed ? 1 : 0);
+      if (handed) {
+        expect(leaveWrites[0][0]).toBe('settings');
+        expect(JSON.parse(leaveWrites[0][1])).toMatchObject({ layout: 'side', splitRatio: 0.3 });
+        // Handed over once: a second leave has nothing new to send.
+        store.getState().writeOnLeave();
+        expect(leaveWrites).toHaveLength(1);
+      }
+    },
+  );
+
+  it('hands nothing over before the first load', () => {
+    const { store, leaveWrites } = fakeBackEnd(null);
+    store.getState().update({ layout: 'side' });
+    store.getState().writeOnLeave();
+    expect(leaveWrites).toEqual([]);
   });
 
   it('does not flush before the first load', async () => {

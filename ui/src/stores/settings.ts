@@ -54,10 +54,15 @@ export interface SettingsState extends Settings {
   update(patch: Partial<Settings>): void;
   /** Writes at once; with `pendingOnly`, only when a change waits to be written. */
   flush(pendingOnly?: boolean): Promise<void>;
+  /**
+   * The page is going: settings not yet known to be stored are handed to the adapter to send after
+   * the page is gone (a write begun as the page was hidden may never arrive).
+   */
+  writeOnLeave(): void;
 }
 
 export interface SettingsDeps {
-  adapter: () => Pick<Adapter, 'kvGet' | 'kvSet' | 'appInfo'>;
+  adapter: () => Pick<Adapter, 'kvGet' | 'kvSet' | 'appInfo' | 'kvSetOnLeave'>;
   storage: () => Pick<Storage, 'setItem'> | null;
 }
 
@@ -102,10 +107,15 @@ export function createSettingsStore(
   let timer: ReturnType<typeof setTimeout> | null = null;
 
   return createStore<SettingsState>()((set, get) => {
+    const text = () => JSON.stringify(persisted(get()));
+    // What the store last heard was stored, or loaded; null before the load.
+    let storedText: string | null = null;
     // A failed write leaves the older value stored; nothing to tell the user.
-    const write = serialWrites(() =>
-      deps.adapter().kvSet(SETTINGS_KV_KEY, JSON.stringify(persisted(get()))),
-    );
+    const write = serialWrites(async () => {
+      const value = text();
+      await deps.adapter().kvSet(SETTINGS_KV_KEY, value);
+      storedText = value;
+    });
 
     return {
       ...DEFAULT_SETTINGS,
@@ -132,6 +142,7 @@ export function createSettingsStore(
           set({ ...DEFAULT_SETTINGS, ...withinRanges(overlay), userAgent: info.value.userAgent });
         }
         set({ loaded: true });
+        storedText = text();
       },
 
       update(change) {
@@ -154,6 +165,13 @@ export function createSettingsStore(
           timer = null;
         }
         if (get().loaded) await write();
+      },
+
+      writeOnLeave() {
+        if (!get().loaded) return;
+        const value = text();
+        if (value === storedText) return;
+        if (deps.adapter().kvSetOnLeave?.(SETTINGS_KV_KEY, value)) storedText = value;
       },
     };
   });

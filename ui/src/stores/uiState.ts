@@ -10,7 +10,7 @@ export const UI_WRITE_DELAY_MS = 400;
 const SECTIONS: readonly Section[] = ['collections', 'environments', 'history'];
 
 export interface UiStateDeps {
-  adapter: () => Pick<Adapter, 'kvGet' | 'kvSet'>;
+  adapter: () => Pick<Adapter, 'kvGet' | 'kvSet' | 'kvSetOnLeave'>;
   workspace: StoreApi<WorkspaceState>;
   ui: StoreApi<UiState>;
 }
@@ -50,21 +50,32 @@ export async function restoreUiState(deps: UiStateDeps = defaults()): Promise<vo
   }
 }
 
+export interface UiStatePersistence {
+  flush(pendingOnly?: boolean): Promise<void>;
+  /** The page is going: a state not yet known to be stored is handed to the adapter to send. */
+  writeOnLeave(): void;
+  stop(): void;
+}
+
 /**
  * From now on every change of the expanded nodes, the active environment or the section writes
  * "ui" once things have been quiet for a moment. Returns the flush function.
  */
-export function persistUiState(deps: UiStateDeps = defaults()): {
-  flush(pendingOnly?: boolean): Promise<void>;
-  stop(): void;
-} {
+export function persistUiState(deps: UiStateDeps = defaults()): UiStatePersistence {
   let timer: ReturnType<typeof setTimeout> | null = null;
-
-  // A failed write leaves the older value stored; nothing to report.
-  const write = serialWrites(() => {
+  const text = () => {
     const { expanded, activeEnvId } = deps.workspace.getState();
     const { section } = deps.ui.getState();
-    return deps.adapter().kvSet(UI_KV_KEY, JSON.stringify({ expanded, activeEnvId, section }));
+    return JSON.stringify({ expanded, activeEnvId, section });
+  };
+  // What was last heard stored; the state restored at boot counts as stored.
+  let stored = text();
+
+  // A failed write leaves the older value stored; nothing to report.
+  const write = serialWrites(async () => {
+    const value = text();
+    await deps.adapter().kvSet(UI_KV_KEY, value);
+    stored = value;
   });
   const schedule = () => {
     if (timer !== null) clearTimeout(timer);
@@ -88,6 +99,10 @@ export function persistUiState(deps: UiStateDeps = defaults()): {
       timer = null;
       await write();
     },
+    writeOnLeave() {
+      const value = text();
+      if (value !== stored && deps.adapter().kvSetOnLeave?.(UI_KV_KEY, value)) stored = value;
+    },
     stop() {
       stopWorkspace();
       stopUi();
@@ -96,7 +111,7 @@ export function persistUiState(deps: UiStateDeps = defaults()): {
   };
 }
 
-let running: { flush(pendingOnly?: boolean): Promise<void>; stop(): void } | null = null;
+let running: UiStatePersistence | null = null;
 
 /** Starts writing "ui" for the page (once, after the restore at boot). */
 export function startUiPersistence(deps: UiStateDeps = defaults()): void {
@@ -110,4 +125,9 @@ export function startUiPersistence(deps: UiStateDeps = defaults()): void {
  */
 export async function flushUiState(pendingOnly = false): Promise<void> {
   await running?.flush(pendingOnly);
+}
+
+/** The page is going: see `UiStatePersistence.writeOnLeave`. */
+export function writeUiStateOnLeave(): void {
+  running?.writeOnLeave();
 }

@@ -177,16 +177,22 @@ describe('ui state in kv "ui"', () => {
   beforeEach(() => vi.useFakeTimers());
   afterEach(() => vi.useRealTimers());
 
-  function setup(stored: string | null) {
+  function setup(stored: string | null, writesArrive = true) {
     const writes: string[] = [];
+    const leaveWrites: [string, string][] = [];
     const adapter = {
       kvGet: async () => stored,
-      kvSet: async (_: string, value: string) => {
+      kvSet: (_: string, value: string) => {
         writes.push(value);
+        return writesArrive ? Promise.resolve() : new Promise<void>(() => {});
+      },
+      kvSetOnLeave: (key: string, value: string) => {
+        leaveWrites.push([key, value]);
+        return true;
       },
     };
     const deps = { adapter: () => adapter, workspace: loaded(), ui: createUiStore() };
-    return { deps, writes };
+    return { deps, writes, leaveWrites };
   }
 
   it('restores without deleted nodes or a deleted active environment', async () => {
@@ -232,4 +238,33 @@ describe('ui state in kv "ui"', () => {
     expect(writes).toHaveLength(1);
     persist.stop();
   });
+
+  it.each([
+    ['nothing changed since the restore', false, true, false],
+    ['a change still waiting for its timer', true, null, true],
+    ['a change stored before the page went', true, true, false],
+    ['a change whose write was begun and never answered', true, false, true],
+  ])(
+    'hands the state over as the page goes only when not known stored: %s',
+    async (_, change, writeArrives, handed) => {
+      const { deps, leaveWrites } = setup(null, writeArrives !== false);
+      deps.workspace.getState().setExpanded('c1', true);
+      const persist = persistUiState(deps);
+      if (change) deps.workspace.getState().setExpanded('f1', true);
+      if (writeArrives !== null) await vi.advanceTimersByTimeAsync(400);
+      persist.writeOnLeave();
+      persist.writeOnLeave();
+      expect(leaveWrites.map(([key, value]) => [key, JSON.parse(value)])).toEqual(
+        handed
+          ? [
+              [
+                'ui',
+                { expanded: { c1: true, f1: true }, activeEnvId: null, section: 'collections' },
+              ],
+            ]
+          : [],
+      );
+      persist.stop();
+    },
+  );
 });

@@ -1,7 +1,6 @@
 import { useEffect } from 'react';
 import { api } from '../../adapter';
-import { flushPendingWrites, flushPersisted } from '../../stores/flush';
-import { writeTabsOnLeave } from '../../stores/tabs';
+import { flushPendingWrites, flushPersisted, writePendingOnLeave } from '../../stores/flush';
 import { flushEditorChanges } from '../../widgets/editor/sync';
 
 /**
@@ -27,7 +26,7 @@ export function useWriteBeforeClose(): void {
     };
     const onLeave = () => {
       flushEditorChanges();
-      writeTabsOnLeave();
+      writePendingOnLeave();
     };
     document.addEventListener('visibilitychange', onHidden);
     window.addEventListener('pagehide', onLeave);
