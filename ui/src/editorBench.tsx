@@ -22,6 +22,8 @@ import {
   foldKeymap,
   indentOnInput,
   syntaxHighlighting,
+  syntaxParserRunning,
+  syntaxTreeAvailable,
 } from '@codemirror/language';
 import { highlightSelectionMatches, search, searchKeymap } from '@codemirror/search';
 import {
@@ -40,6 +42,8 @@ const params = new URLSearchParams(location.search);
 const mode = params.get('mode') === 'bare' ? 'bare' : 'ours';
 const targetBytes = Number(params.get('bytes') ?? 3 * 1024 * 1024);
 const references = Number(params.get('refs') ?? 2000);
+// ?shape=line: the whole body on one line, the way a minified body is pasted or imported.
+const oneLine = params.get('shape') === 'line';
 
 /** A JSON array of records; `references` of its values are {{variable}} references. */
 function bigJson(): string {
@@ -63,11 +67,12 @@ function bigJson(): string {
       owed -= 1;
       refs++;
     }
-    const record = `  {"id": ${i}, "name": "Person ${i}", "email": ${value}, "active": ${i % 2 === 0}, "score": ${(i * 7) % 1000}.5},`;
+    const record = `${oneLine ? '' : '  '}{"id": ${i}, "name": "Person ${i}", "email": ${value}, "active": ${i % 2 === 0}, "score": ${(i * 7) % 1000}.5},`;
     lines.push(record);
     size += record.length + 1;
     i++;
   }
+  if (oneLine) return `${lines.join('')}{"id": -1}]`;
   lines.push('  {"id": -1}', ']');
   return lines.join('\n');
 }
@@ -129,6 +134,23 @@ function mountBare(root: HTMLElement) {
     }),
   });
 }
+
+// The bench reaches the editor through these: a caret put anywhere, and whether the parser is done.
+const benchView = () =>
+  EditorView.findFromDOM(document.querySelector('.cm-editor') as HTMLElement)!;
+(window as unknown as { __benchEditor: unknown }).__benchEditor = {
+  view: benchView,
+  setCaret(pos: number) {
+    const view = benchView();
+    view.dispatch({ selection: { anchor: pos }, scrollIntoView: true });
+    view.focus();
+  },
+  parsed() {
+    const view = benchView();
+    return !syntaxParserRunning(view) && syntaxTreeAvailable(view.state, view.state.doc.length);
+  },
+  stopped: () => !syntaxParserRunning(benchView()),
+};
 
 const root = document.getElementById('root')!;
 const info = { mode, bytes: text.length, references: (text.match(/\{\{/g) ?? []).length };
