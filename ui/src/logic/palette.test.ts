@@ -267,6 +267,90 @@ describe('PaletteSearch', () => {
     }
   });
 
+  // A workspace shaped like a large real one: a few verbs and nouns, numbered, in folders whose
+  // names every query can hit. Most requests cannot beat the first sixty found, so they are
+  // judged from where their terms occur and kept unscored for the next key press.
+  function numberedRequests(n: number): PaletteRequest[] {
+    const verbs = ['Get', 'List', 'Create', 'Update', 'Delete', 'Search'];
+    const nouns = ['user', 'order', 'cart', 'payment', 'token', 'report', 'invoice', 'product'];
+    const methods = ['GET', 'GET', 'POST', 'PUT', 'DELETE', 'PATCH'];
+    return Array.from({ length: n }, (_, i) => ({
+      id: `n${i}`,
+      name: `${verbs[i % verbs.length]} ${nouns[i % nouns.length]} ${i}`,
+      method: methods[i % methods.length],
+      url: `http://127.0.0.1:9/api/${nouns[i % nouns.length]}s/${i}`,
+      path: `Large › Area ${Math.floor(i / 500)}`,
+    }));
+  }
+
+  it.each([
+    ['a term every folder holds', ['a', 'ar', 'are', 'area', 'area 3', 'area 3 p', 'area 3 pay']],
+    ['a subsequence of many names', ['u', 'us', 'usr', 'usr ', 'usr g', 'usr get 7', 'usr get 77']],
+    ['a term that narrows, then a number', ['c', 'ca', 'cart', 'cart 1', 'cart 123', 'cart 1234']],
+    ['terms dropped and typed again', ['delete i', 'delete', 'delete in', 'de i', 'i de', 'ar']],
+    ['URL-only terms', ['api', 'api/', '127', 's/4', 'http 9/api', 'ps/']],
+  ])('answers as the plain rules do over many numbered requests: %s', (_, typed) => {
+    const requests = numberedRequests(4000);
+    const search = new PaletteSearch(prepareRequests(requests), requests);
+    for (const query of typed)
+      expect(search.results(query, [])).toEqual(paletteResults(query, requests, []));
+  });
+
+  // Every field of every request is one joined text: nothing may match across two requests'
+  // texts, a word starts where a text does, and texts whose lowering is not one unit for one
+  // unit keep their own places.
+  it.each([
+    ['a term split across two names', ['ab', 'b', 'a b'], [['za', 'bz']]],
+    ['a name starting with the term after another', ['ping', 'pi'], [['xping', 'ping']]],
+    [
+      'empty names and URLs',
+      ['x', 'get'],
+      [
+        ['', 'x'],
+        ['x', ''],
+      ],
+    ],
+    ['a line break inside a name', ['two', 'one two', 'e\nt'], [['one\ntwo', 'onetwo']]],
+    ['lowering that changes length', ['istanbul', 'i̇', 'stan'], [['İstanbul', 'Istanbul']]],
+    ['a final sigma', ['σ', 'οδοσ', 'ς'], [['ΟΔΟΣ', 'οδος']]],
+  ])('keeps requests apart in the joined texts: %s', (_, typed, pairs) => {
+    const requests: PaletteRequest[] = pairs.flatMap(([name, url], i) => [
+      { id: `p${i}`, name, method: 'GET', url: '', path: '' },
+      { id: `q${i}`, name: 'zz', method: 'GET', url: name + url, path: '' },
+      { id: `r${i}`, name: url, method: 'GET', url, path: '' },
+    ]);
+    const search = new PaletteSearch(prepareRequests(requests), requests);
+    for (const query of typed)
+      expect(search.results(query, [])).toEqual(paletteResults(query, requests, []));
+  });
+
+  it('finds requests as they are now once the tree changed', () => {
+    const items = Object.fromEntries(
+      [
+        item('r1', 'request', null, 'Get user', '/users/1', 'GET', 'c2'),
+        item('r2', 'request', null, 'Delete order', '/orders/1', 'DELETE', 'c2'),
+      ].map((x) => [x.id, x]),
+    );
+    const before = paletteRequests(items, collections);
+    const ids = (search: PaletteSearch, query: string) =>
+      search.results(query, []).results.map((r) => (r.kind === 'request' ? r.request.id : ''));
+    expect(ids(new PaletteSearch(prepareRequests(before), before), 'user')).toEqual(['r1']);
+    // Renamed, deleted and added: the search over the new list answers for it alone.
+    const { r2: _deleted, ...kept } = items;
+    const changed = {
+      ...kept,
+      r1: { ...items.r1, name: 'Fetch account' },
+      r3: item('r3', 'request', null, 'Create user', '/users', 'POST', 'c2'),
+    };
+    const after = paletteRequests(changed, collections);
+    const search = new PaletteSearch(prepareRequests(after), after);
+    expect(ids(search, 'user')).toEqual(['r3', 'r1']);
+    expect(ids(search, 'account')).toEqual(['r1']);
+    expect(ids(search, 'delete order')).toEqual([]);
+    for (const query of ['user', 'fetch', 'u', 'order'])
+      expect(search.results(query, [])).toEqual(paletteResults(query, after, []));
+  });
+
   it('keeps the sixty best in a stable order when many entries score the same', () => {
     const same: PaletteRequest[] = Array.from({ length: 200 }, (_, i) => ({
       id: `s${i}`,
