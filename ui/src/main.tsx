@@ -11,6 +11,7 @@ import { startUpdateService } from './stores/update';
 import { exposePageHook } from './pageHook';
 import { installCommandHandlers } from './stores/commandHandlers';
 import { App } from './App';
+import { answerFontsReadyWithoutLayout } from './widgets/editor/fontsReady';
 
 function bootErrorText(error: unknown): string {
   if (error instanceof Error) return error.stack || error.message || String(error);
@@ -28,6 +29,7 @@ function showBootError(root: HTMLElement, error: unknown) {
 }
 
 async function boot(root: HTMLElement) {
+  answerFontsReadyWithoutLayout();
   await initAdapter();
   await Promise.all([
     settingsStore.getState().load(),
