@@ -55,6 +55,21 @@ test('tabs: in a narrow pane the chosen sub-tab stays in view and a wheel scroll
   await page.waitForFunction((css) => document.querySelector(css)?.scrollLeft === 0, panels);
   checkEqual((await stripState(page, panels)).more, 'end', 'scrolled back by the wheel');
 
+  // Coming back to the tab builds its row anew with the last panel chosen: it is shown in view.
+  const other = await page.evaluate(() => window.__qd.tabs.newRequestTab({ name: 'Other' }));
+  await page.waitForFunction(
+    ([css, id]) =>
+      window.__qd.stores.tabs.getState().activeId === id && !document.querySelector(css),
+    [panels + ' [aria-selected="true"]:not(:first-child)', other],
+  );
+  await page.evaluate((id) => window.__qd.stores.tabs.getState().activate(id), tabId);
+  await page.waitForFunction((css) => document.querySelector(css)?.scrollLeft > 0, panels);
+  checkEqual(
+    await stripState(page, panels),
+    { chosenInView: true, more: 'start', scrolled: true },
+    'the last panel chosen, shown again',
+  );
+
   await page.evaluate((id) => window.__qd.tabs.sendTab(id), tabId);
   const pill = page.locator('.resp .status-pill');
   await pill.waitFor();

@@ -12,6 +12,15 @@ function markHidden(strip: HTMLElement): void {
   else if (strip.dataset.more !== more) strip.dataset.more = more;
 }
 
+function revealChosen(strip: HTMLElement): void {
+  const tab = strip.querySelector<HTMLElement>('[role="tab"][aria-selected="true"]');
+  if (!tab || strip.scrollWidth <= strip.clientWidth) return;
+  const box = strip.getBoundingClientRect();
+  const at = tab.getBoundingClientRect();
+  if (at.left < box.left) strip.scrollLeft -= box.left - at.left + REVEAL_MARGIN;
+  else if (at.right > box.right) strip.scrollLeft += at.right - box.right + REVEAL_MARGIN;
+}
+
 /**
  * A row of tabs that may be wider than its pane (a narrow side-by-side layout, longer Russian
  * labels). The chosen tab is scrolled into view, a mouse wheel scrolls the row sideways, and
@@ -19,21 +28,30 @@ function markHidden(strip: HTMLElement): void {
  */
 export function useTabStrip<T extends HTMLElement>(chosen: string) {
   const ref = useRef<T>(null);
+  const mounted = useRef(false);
 
   useLayoutEffect(() => {
-    const strip = ref.current;
-    const tab = strip?.querySelector<HTMLElement>('[role="tab"][aria-selected="true"]');
-    if (!strip || !tab || strip.scrollWidth <= strip.clientWidth) return;
-    const box = strip.getBoundingClientRect();
-    const at = tab.getBoundingClientRect();
-    if (at.left < box.left) strip.scrollLeft -= box.left - at.left + REVEAL_MARGIN;
-    else if (at.right > box.right) strip.scrollLeft += at.right - box.right + REVEAL_MARGIN;
+    // A new row is first looked at by its resize observer, once the frame has laid it out:
+    // reading its sizes here would lay out the whole view it came with, in the task that built
+    // it, and again for every editor built after it there.
+    if (!mounted.current) {
+      mounted.current = true;
+      return;
+    }
+    if (ref.current) revealChosen(ref.current);
   }, [chosen]);
 
   useEffect(() => {
     const strip = ref.current;
     if (!strip) return;
-    const mark = () => markHidden(strip);
+    let first = true;
+    const mark = () => {
+      if (first) {
+        first = false;
+        revealChosen(strip);
+      }
+      markHidden(strip);
+    };
     const wheel = (e: WheelEvent) => {
       if (Math.abs(e.deltaY) <= Math.abs(e.deltaX) || strip.scrollWidth <= strip.clientWidth) {
         return;
