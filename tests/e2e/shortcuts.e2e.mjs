@@ -271,7 +271,7 @@ test('tab bar: the wheel scrolls the strip sideways; the active tab is scrolled 
   const [, room] = await scroll();
   check(room > 0, 'the strip overflows');
   // The last tab is active and in view: the strip sits at its right end.
-  checkEqual((await scroll())[0], room, 'scrolled to the active last tab');
+  await waitUntil(async () => (await scroll())[0] === room, 'scrolled to the active last tab');
   await page.keyboard.press('Control+1');
   await waitUntil(async () => (await scroll())[0] === 0, 'scrolled to the first tab');
   await strip.hover();

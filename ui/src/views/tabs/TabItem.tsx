@@ -27,7 +27,22 @@ export function TabItem({ tabId }: { tabId: string }) {
   const ref = useRef<HTMLDivElement>(null);
 
   useEffect(() => {
-    if (active) ref.current?.scrollIntoView({ block: 'nearest', inline: 'nearest' });
+    const tab = ref.current;
+    if (!active || !tab) return;
+    // Whether the tab is hidden is learnt once the frame has laid it out: asking the browser to
+    // scroll it into view here would lay out, in the task that switched tabs, the whole view the
+    // switch has just built.
+    const seen = new IntersectionObserver(
+      ([entry]) => {
+        seen.disconnect();
+        if (entry && entry.intersectionRatio < 1) {
+          tab.scrollIntoView({ block: 'nearest', inline: 'nearest' });
+        }
+      },
+      { root: tab.parentElement, threshold: 1 },
+    );
+    seen.observe(tab);
+    return () => seen.disconnect();
   }, [active]);
 
   const classes = ['tab'];
