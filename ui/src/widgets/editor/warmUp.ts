@@ -7,7 +7,7 @@ import { EditorView } from '@codemirror/view';
 // takes several times as long as the next ones. The same happens once, in an idle moment after
 // the first editable editor appears, in a throwaway editor of the same make that nobody sees: it
 // is built, gets one character the way the browser puts a typed one there, and is gone again
-// within that one task. No event is sent, so no handler of the page sees anything.
+// by the end of the next idle turn. No event is sent, so no handler of the page sees anything.
 
 const SAMPLE = '{\n  "id": 1,\n  "url": "{{baseUrl}}/users/{{id}}",\n  "name": "text"\n}';
 
@@ -33,15 +33,27 @@ function whenIdle(run: () => void): void {
 
 /**
  * Once per page: a throwaway editor built from `extensions()` (the caller's own, without anything
- * that reports to the page) takes one typed character, then goes.
+ * that reports to the page) takes one typed character, then goes. Building it and typing into it
+ * are two idle turns, not one: each compiles half of what the first key needs, so neither holds
+ * the page for long.
  */
 export function warmUpTyping(extensions: () => Extension): void {
   if (done || typeof document === 'undefined') return;
   done = true;
-  whenIdle(() => void typeOnce(extensions()).finally(finished));
+  whenIdle(() => {
+    let view: EditorView | null = null;
+    try {
+      view = build(extensions());
+    } catch {
+      finished();
+      return;
+    }
+    const built = view;
+    whenIdle(() => void typeOnce(built).finally(finished));
+  });
 }
 
-async function typeOnce(extensions: Extension): Promise<void> {
+function build(extensions: Extension): EditorView {
   const box = document.createElement('div');
   box.setAttribute('aria-hidden', 'true');
   box.inert = true;
@@ -49,14 +61,23 @@ async function typeOnce(extensions: Extension): Promise<void> {
   box.style.cssText =
     'position:fixed;left:-10000px;top:0;width:400px;height:160px;overflow:hidden;visibility:hidden;pointer-events:none;contain:strict';
   document.body.append(box);
-  const view = new EditorView({
-    parent: box,
-    state: EditorState.create({
-      doc: SAMPLE,
-      extensions,
-      selection: { anchor: SAMPLE.indexOf('text') + 4 },
-    }),
-  });
+  try {
+    return new EditorView({
+      parent: box,
+      state: EditorState.create({
+        doc: SAMPLE,
+        extensions,
+        selection: { anchor: SAMPLE.indexOf('text') + 4 },
+      }),
+    });
+  } catch (error) {
+    box.remove();
+    throw error;
+  }
+}
+
+async function typeOnce(view: EditorView): Promise<void> {
+  const box = view.dom.parentElement;
   try {
     // The last text of the "name" line, as a typed character changes it.
     const line = view.contentDOM.querySelectorAll('.cm-line')[3];
@@ -72,6 +93,6 @@ async function typeOnce(extensions: Extension): Promise<void> {
     }
   } finally {
     view.destroy();
-    box.remove();
+    box?.remove();
   }
 }
