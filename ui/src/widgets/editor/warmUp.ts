@@ -70,14 +70,15 @@ function build(extensions: Extension): EditorView {
         selection: { anchor: SAMPLE.indexOf('text') + 4 },
       }),
     });
-  } catch (error) {
+  } finally {
+    // Off the page until its second turn, so nothing looking for the page's editors finds it.
     box.remove();
-    throw error;
   }
 }
 
 async function typeOnce(view: EditorView): Promise<void> {
   const box = view.dom.parentElement;
+  if (box) document.body.append(box);
   try {
     // The last text of the "name" line, as a typed character changes it.
     const line = view.contentDOM.querySelectorAll('.cm-line')[3];
