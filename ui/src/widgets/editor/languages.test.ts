@@ -242,6 +242,30 @@ describe('typing into a large parsed text', () => {
     expect(hasError(close.tree, close.text.length - 5000, close.text.length)).toBe(false);
   });
 
+  it('a stop asked for past the window, as for the end of what is on screen, still ends there', () => {
+    const at = jsonOnOneLine.indexOf('"name"', jsonOnOneLine.length >> 1);
+    const text = `${jsonOnOneLine.slice(0, at)}"${jsonOnOneLine.slice(at)}`;
+    const fragments = TreeFragment.applyChanges(
+      TreeFragment.addTree(plainJson.parse(jsonOnOneLine)),
+      [{ fromA: at, toA: at, fromB: at, toB: at + 1 }],
+    );
+    const upto = text.length - 1000;
+    const parse = steppedParser(jsonLanguage.parser).startParse(text, fragments);
+    parse.stopAt(upto);
+    let advances = 0;
+    let tree: Tree | null = null;
+    while (!(tree = parse.advance())) advances++;
+    // The tree reaches the end with the old pieces; the editor counts it parsed up to its stop.
+    expect(parse.stoppedAt).toBe(upto);
+    expect(tree.length).toBe(text.length);
+    expect(hasError(tree, upto - 5000, upto)).toBe(false);
+    const alone = plainJson.startParse(text, fragments);
+    alone.stopAt(upto);
+    let plain = 0;
+    while (!alone.advance()) plain++;
+    expect(advances).toBeLessThan(plain / 8);
+  });
+
   it.each([
     ['javascript', javascript().language.parser, `const rows = [${records.join(', ')}];`],
     [

@@ -113,7 +113,9 @@ class RereadingParse implements PartialParse {
 
   advance(): Tree | null {
     const tree = this.inner.advance();
-    if (tree) return this.ownStop !== null && this.requested === null ? this.finish(tree) : tree;
+    // A stop asked for from outside comes before ours or not at all (`stopAt` never moves one
+    // forward), so a parse that reached our stop is one to finish our way.
+    if (tree) return this.ownStop !== null ? this.finish(tree) : tree;
     const pos = this.inner.parsedPos;
     if (pos - this.last >= REUSE_JUMP_CHARS || !this.isOld(pos)) this.base = pos;
     this.last = pos;
