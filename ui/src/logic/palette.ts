@@ -413,6 +413,16 @@ function subsequenceScore(
   return score;
 }
 
+/** The request whose text holds place `at`, knowing it is one from `low` to below `high`. */
+function requestAt(starts: Int32Array, at: number, low: number, high: number): number {
+  while (high - low > 1) {
+    const mid = (low + high) >> 1;
+    if (starts[mid] <= at) low = mid;
+    else high = mid;
+  }
+  return low;
+}
+
 /** Where `term` next occurs in `text` from `from` on; past every request when nowhere. */
 function nextHit(text: string, term: string, from: number): number {
   const at = text.indexOf(term, from);
@@ -673,6 +683,35 @@ export class PaletteSearch {
     return most;
   }
 
+  /** Whether some field of request `i` has the characters of term `k`. */
+  private mayHold(scan: ScanTerms, k: number, i: number): boolean {
+    const { names, urls, pathOf, methodOf } = this.prepared;
+    const mask = scan.masks[k];
+    if ((mask & ~names.masks[i]) === 0 || (mask & ~urls.masks[i]) === 0) return true;
+    const path = scan.pathScores[k][pathOf[i]];
+    const method = scan.methodScores[k][methodOf[i]];
+    return path === path || method === method;
+  }
+
+  /**
+   * The first request from `i` on whose name holds some term (or whose name or URL does, with
+   * `urls`); past the last request when none does.
+   */
+  private nextHolder(scan: ScanTerms, i: number, urls: boolean): number {
+    const { names, count } = this.prepared;
+    let next = count;
+    for (let k = 0; k < scan.terms.length; k++) {
+      for (let f = 0; f < (urls ? 2 : 1); f++) {
+        const field = f === 0 ? names : this.prepared.urls;
+        const from = field.starts[i];
+        let hit = scan.hits[2 * k + f];
+        if (hit < from) scan.hits[2 * k + f] = hit = nextHit(field.lowered, scan.terms[k], from);
+        if (hit < field.starts[next]) next = requestAt(field.starts, hit, i, next);
+      }
+    }
+    return next;
+  }
+
   /**
    * The candidates among the earlier scan's candidates (all requests when null), and the best
    * `REQUEST_LIMIT` of those that match. Scores are those of `matchEntry`: each term's best
@@ -693,6 +732,17 @@ export class PaletteSearch {
     const pathScores = terms.map((term) => sharedScores(term, this.prepared.paths, WEIGHTS[2]));
     const methodScores = terms.map((term) => sharedScores(term, this.prepared.methods, WEIGHTS[3]));
     const unbeatable = terms.reduce((sum, term) => sum + termBound(term.length), 0);
+    // The most a request can score with no term in its name, then with none in its name or URL.
+    let outsideNames = 0;
+    let outsideTexts = 0;
+    terms.forEach((term, k) => {
+      let shared = -Infinity;
+      for (const score of pathScores[k]) if (score > shared) shared = score;
+      for (const score of methodScores[k]) if (score > shared) shared = score;
+      const subsequence = term.length > 1 ? subsequenceBound(term.length) * WEIGHTS[0] : -Infinity;
+      outsideNames += Math.max(shared, urlMost(term.length), subsequence);
+      outsideTexts += Math.max(shared, subsequence);
+    });
     const n = this.prepared.count;
     const indices = this.spareIndices.pop() ?? new Int32Array(n);
     const scores = terms.map(() => this.spareScores.pop() ?? new Float64Array(n));
@@ -720,6 +770,30 @@ export class PaletteSearch {
         // names leave it open. Those that might hold every term stay candidates for the next
         // key press, unscored.
         const last = top[REQUEST_LIMIT - 1].score;
+        // Once no request could beat them without holding some term in its name (or in its
+        // name or URL), those holding none are passed over together up to the next that does,
+        // kept as candidates, unscored: the next key press judges them if it must.
+        const holders = outsideNames <= last ? 1 : outsideTexts <= last ? 2 : 0;
+        if (holders !== 0) {
+          const next = this.nextHolder(state, i, holders === 2);
+          if (next > i) {
+            passing: for (; p < count; p++) {
+              const j = pool ? pool[p] : p;
+              if (j >= next) break;
+              for (let k = 0; k < terms.length; k++) {
+                if (!known[k] && !this.mayHold(state, k, j)) continue passing;
+              }
+              for (let k = 0; k < terms.length; k++) {
+                const before = known[k];
+                scores[k][found] = before ? before[p] : UNSCORED;
+              }
+              indices[found++] = j;
+            }
+            // The loop's step brings it to the holder.
+            p--;
+            continue;
+          }
+        }
         let most = this.entryMost(state, i, p, false);
         if (most > last) most = this.entryMost(state, i, p, true);
         if (!(most > last)) {
