@@ -680,3 +680,55 @@ test('tabs: a large body hidden and shown again keeps its undo history, and its 
   checkEqual((await draftBodyRaw(page, idA)) === rawA, true, 'undo brought A back to its text');
   checkEqual((await draftBodyRaw(page, idB)) === rawB, true, 'B never saw an edit');
 });
+
+test('tabs: a large body of one line shown again draws its line as tall as it is and scrolls to its last character', async (t) => {
+  const page = await open(t);
+  // One line of over 256 KiB, long enough that the editor draws a stretch of it at a time.
+  const rows = (name) =>
+    `[${`{"id":1,"name":"${name}","tags":["a","b"]},`.repeat(8_000)}{"last":"${name}"}]`;
+  for (const name of ['first', 'second']) {
+    await call(page, 'newRequestTab', {
+      name: `Line ${name}`,
+      data: {
+        method: 'POST',
+        url: `http://127.0.0.1:9/${name}`,
+        body: { mode: 'raw', language: 'json', raw: rows(name) },
+      },
+    });
+  }
+  const shown = (name) =>
+    page.waitForFunction((text) => {
+      const content = document.querySelector('.cm-content[aria-label="Body"]');
+      const box = content?.closest('.qd-code');
+      return content?.textContent.startsWith(text) && box && box.style.opacity === '';
+    }, `[{"id":1,"name":"${name}"`);
+  await shown('second');
+  // The second editor measured its text before it went; the first one built again starts from it.
+  for (const name of ['first', 'second', 'first']) {
+    await page.locator('.tab', { hasText: `Line ${name}` }).click();
+    await shown(name);
+  }
+  const heights = await page.evaluate(() => {
+    const line = document.querySelector('.cm-content[aria-label="Body"] .cm-line');
+    const number = [...document.querySelectorAll('.panel-body .cm-lineNumbers .cm-gutterElement')]
+      .filter((el) => el.textContent === '1')
+      .pop();
+    return {
+      line: line.getBoundingClientRect().height,
+      number: number?.getBoundingClientRect().height,
+    };
+  });
+  check(heights.line > 0, `the line is drawn: ${heights.line}`);
+  checkEqual(heights.number, heights.line, 'the line number as tall as its line');
+
+  await page.evaluate(() => {
+    const scroller = document.querySelector('.panel-body .cm-scroller');
+    scroller.scrollLeft = scroller.scrollWidth;
+  });
+  await page.waitForFunction(() =>
+    [...document.querySelectorAll('.cm-content[aria-label="Body"] .cm-line')].some((line) =>
+      line.textContent.endsWith('{"last":"first"}]'),
+    ),
+  );
+  checkEqual(t.errors(page), [], 'console errors');
+});

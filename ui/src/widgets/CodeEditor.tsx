@@ -37,6 +37,7 @@ import { completion } from './editor/completion';
 import { ChangeReporter, replaceValue, TailAppender, useVariables } from './editor/sync';
 import { keepEditorState, markSharedText, takeEditorState } from './editor/keptStates';
 import { warmUpTyping } from './editor/warmUp';
+import { rememberTextSizes, startFromKnownTextSizes } from './editor/textSizes';
 import { useDefineVariable } from './defineVariable';
 import { nextTask } from '../logic/nextTask';
 import './widgets.css';
@@ -261,6 +262,7 @@ function EditorHost(props: CodeEditorProps) {
     const staged =
       !readOnly && !autoFocus && typeof value === 'string' && value.length > DEFERRED_EDITOR_CHARS;
     const v = new EditorView({ state, parent: staged ? undefined : host.current! });
+    if (staged) startFromKnownTextSizes(v);
     view.current = v;
     const unstage = staged ? stageIn(v, host.current!) : null;
     if (autoFocus) v.focus();
@@ -277,6 +279,7 @@ function EditorHost(props: CodeEditorProps) {
       // A text still being added to is not the value it is kept under.
       if (stateKey && !appender.pending) keepEditorState(stateKey, v.state, lastValue.current);
       appender.cancel(true);
+      rememberTextSizes(v);
       v.destroy();
       view.current = null;
     };
