@@ -297,6 +297,60 @@ test('sidebar: the palette finds "Get user" for "usr get" and lists commands aft
   checkEqual(t.errors(page), [], 'console errors');
 });
 
+test('sidebar: the palette finds requests as they are after a rename, a delete and an add', async (t) => {
+  await build(t.server, { Shop: ['Login', 'Logout', 'Orders'] });
+  const page = await openTree(t);
+  await expand(page, 'Shop');
+  // The request titles the palette lists for a query, once they are the ones expected.
+  const finds = async (query, expected) => {
+    await page.getByRole('button', { name: /Search requests/ }).click();
+    await page.getByRole('combobox', { name: 'Search' }).fill(query);
+    const shown = () =>
+      [...document.querySelectorAll('.palette-row:not(.palette-row-command)')].map(
+        (r) => r.querySelector('.palette-row-title').textContent,
+      );
+    // Waits for the list expected, then compares whatever is shown.
+    await page
+      .waitForFunction(
+        (want) =>
+          JSON.stringify(
+            [...document.querySelectorAll('.palette-row:not(.palette-row-command)')].map(
+              (r) => r.querySelector('.palette-row-title').textContent,
+            ),
+          ) === want,
+        JSON.stringify(expected),
+        { timeout: 5000 },
+      )
+      .catch(() => {});
+    checkEqual(await page.evaluate(shown), expected, `requests found for "${query}"`);
+    await page.keyboard.press('Escape');
+    await page.waitForFunction(() => !document.querySelector('.palette'));
+  };
+  await finds('log', ['Login', 'Logout']);
+
+  await row(page, 'Login').click();
+  await page.keyboard.press('F2');
+  await page.locator('.tree-rename').fill('Sign in');
+  await page.keyboard.press('Enter');
+  await row(page, 'Sign in').waitFor();
+  // Its URL still says "Login": found by that too, under its new name.
+  await finds('log', ['Logout', 'Sign in']);
+  await finds('sign', ['Sign in']);
+
+  await row(page, 'Logout').click({ button: 'right' });
+  await page.getByRole('menuitem', { name: 'Delete' }).click();
+  await page.getByRole('alertdialog').getByRole('button', { name: 'Delete' }).click();
+  await row(page, 'Logout').waitFor({ state: 'detached' });
+  await finds('logout', []);
+
+  const shop = row(page, 'Shop');
+  await shop.hover();
+  await shop.getByRole('button', { name: 'Add request' }).click();
+  await row(page, 'New request').waitFor();
+  await finds('new req', ['New request']);
+  checkEqual(t.errors(page), [], 'console errors');
+});
+
 test('sidebar: F2 renames inline, Escape restores, Enter commits', async (t) => {
   const ids = await build(t.server, { Shop: ['Login'] });
   const page = await openTree(t);
