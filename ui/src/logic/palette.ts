@@ -87,15 +87,14 @@ export function paletteCommands({ dark, environments }: CommandContext): Palette
  * have a bit each, digits share six, anything else shares by its low bits: a shared bit can only
  * let through an entry the scoring then rejects, never drop one that matches.
  */
-function maskBit(code: number): number {
-  if (code >= 97 && code <= 122) return 1 << (code - 97);
-  if (code >= 48 && code <= 57) return 1 << (26 + ((code - 48) % 6));
-  return 1 << (code & 31);
-}
-
 function maskOf(text: string): number {
   let mask = 0;
-  for (let i = 0; i < text.length; i++) mask |= maskBit(text.charCodeAt(i));
+  for (let i = 0; i < text.length; i++) {
+    const code = text.charCodeAt(i);
+    if (code >= 97 && code <= 122) mask |= 1 << (code - 97);
+    else if (code >= 48 && code <= 57) mask |= 1 << (26 + ((code - 48) % 6));
+    else mask |= 1 << (code & 31);
+  }
   return mask;
 }
 
@@ -124,102 +123,44 @@ function sharedTexts(): { shared: SharedTexts; indexOf: (text: string) => number
   return { shared, indexOf };
 }
 
-/**
- * One field of every request, lowered once into a single text: each request's text followed by
- * "\n". A term holds no whitespace, so a place where it occurs lies within one request's text,
- * and one native `indexOf` from a request's start finds the next request holding it, however
- * many requests between hold nothing. A word starts after the "\n" as it does at a text's
- * start, so `isWordBoundary` on the joined original texts answers for each text alone.
- */
-export interface FieldTexts {
-  lowered: string;
-  /** The texts as they are, for telling where words start. */
-  texts: string;
-  /** Where each request's text starts, and one past the last text. */
-  starts: Int32Array;
-  masks: Int32Array;
-}
-
 /** The requests' texts lowered once, with their character masks, one slot per request. */
 export interface PreparedRequests {
-  count: number;
-  names: FieldTexts;
-  urls: FieldTexts;
+  names: string[];
+  urls: string[];
+  nameMasks: Int32Array;
+  urlMasks: Int32Array;
   paths: SharedTexts;
   pathOf: Int32Array;
   methods: SharedTexts;
   methodOf: Int32Array;
 }
 
-function fieldTexts(texts: string[]): FieldTexts {
-  const n = texts.length;
-  const starts = new Int32Array(n + 1);
-  for (let i = 0, at = 0; i < n; i++) {
-    starts[i] = at;
-    at += texts[i].length + 1;
-    starts[i + 1] = at;
-  }
-  // Joined with an empty text last, for the "\n" after the last text: adding it to the joined
-  // text would make a pair of strings that every read of a unit then goes through.
-  const joined = texts.concat(['']).join('\n');
-  // Lowering the joined text at once gives each text's own lowering only where every unit
-  // lowers to one unit by itself: plain ASCII, the usual case.
-  const lowered = ASCII_ONLY.test(joined)
-    ? joined.toLowerCase()
-    : texts.map(lowerSameLength).concat(['']).join('\n');
-  const masks = new Int32Array(n);
-  for (let i = 0; i < n; i++) {
-    let mask = 0;
-    for (let at = starts[i], end = starts[i + 1] - 1; at < end; at++)
-      mask |= maskBit(lowered.charCodeAt(at));
-    masks[i] = mask;
-  }
-  return { lowered, texts: joined, starts, masks };
-}
-
-const ASCII_ONLY = /^[\x00-\x7f]*$/;
-
 export function prepareRequests(requests: readonly PaletteRequest[]): PreparedRequests {
   const n = requests.length;
   const paths = sharedTexts();
   const methods = sharedTexts();
-  const names = new Array<string>(n);
-  const urls = new Array<string>(n);
-  const pathOf = new Int32Array(n);
-  const methodOf = new Int32Array(n);
+  const prepared: PreparedRequests = {
+    names: new Array<string>(n),
+    urls: new Array<string>(n),
+    nameMasks: new Int32Array(n),
+    urlMasks: new Int32Array(n),
+    paths: paths.shared,
+    pathOf: new Int32Array(n),
+    methods: methods.shared,
+    methodOf: new Int32Array(n),
+  };
   for (let i = 0; i < n; i++) {
     const request = requests[i];
-    names[i] = request.name;
-    urls[i] = request.url;
-    pathOf[i] = paths.indexOf(request.path);
-    methodOf[i] = methods.indexOf(request.method);
+    const name = lowerSameLength(request.name);
+    const url = lowerSameLength(request.url);
+    prepared.names[i] = name;
+    prepared.urls[i] = url;
+    prepared.nameMasks[i] = maskOf(name);
+    prepared.urlMasks[i] = maskOf(url);
+    prepared.pathOf[i] = paths.indexOf(request.path);
+    prepared.methodOf[i] = methods.indexOf(request.method);
   }
-  return {
-    count: n,
-    names: fieldTexts(names),
-    urls: fieldTexts(urls),
-    paths: paths.shared,
-    pathOf,
-    methods: methods.shared,
-    methodOf,
-  };
-}
-
-/** Request `i`'s lowered text of `field`. */
-function loweredOf(field: FieldTexts, i: number): string {
-  return field.lowered.slice(field.starts[i], field.starts[i + 1] - 1);
-}
-
-/** Whether `term` is a subsequence of `text` between `from` and `to`, unit by unit. */
-function isSubsequenceIn(term: string, text: string, from: number, to: number): boolean {
-  let at = from;
-  for (let u = 0; u < term.length; u++) {
-    const code = term.charCodeAt(u);
-    while (at < to && text.charCodeAt(at) !== code) at++;
-    if (at >= to) return false;
-    at++;
-  }
-  return true;
+  return prepared;
 }
 
 function isSubsequence(term: string, text: string): boolean {
@@ -243,8 +184,8 @@ function matchPrepared(
 ): EntryMatch | null {
   const texts = [request.name, request.url, request.path, request.method];
   const lowered = [
-    loweredOf(prepared.names, i),
-    loweredOf(prepared.urls, i),
+    prepared.names[i],
+    prepared.urls[i],
     prepared.paths.lowered[prepared.pathOf[i]],
     prepared.methods.lowered[prepared.methodOf[i]],
   ];
@@ -326,20 +267,6 @@ interface Scan {
   top: Ranked[];
   /** False when the scan stopped early: its candidates are then not all there are. */
   complete: boolean;
-  /** The whole arrays behind `indices` and `scores`, handed on once the scan is done with. */
-  own: { indices: Int32Array; scores: Float64Array[] };
-}
-
-/** What a scan knows of its terms before looking at any request. */
-interface ScanTerms {
-  terms: readonly string[];
-  masks: number[];
-  /** Per term, its scores from the earlier scan, aligned with the earlier candidates. */
-  known: (Float64Array | null)[];
-  pathScores: Float64Array[];
-  methodScores: Float64Array[];
-  /** Per term, the next place it occurs in the joined names, then in the joined URLs. */
-  hits: Float64Array;
 }
 
 // No score comes near it: a subsequence scores at most 15 a character, a substring at most
@@ -357,79 +284,15 @@ const urlMost = (length: number) =>
   WEIGHTS[1] * Math.max(150 + 4 * length, subsequenceBound(length));
 
 /**
- * `scoreLowered` for a term found as a substring at `at` of a text that sits at `place` of the
- * joined `texts`: the same sum, without searching the text again.
+ * `scoreLowered` for a term found as a substring at `at`: the same sum, without searching the
+ * text again.
  */
-function substringScore(length: number, at: number, texts: string, place: number): number {
+function substringScore(length: number, at: number, text: string): number {
   let score = 100 + 4 * length - 0.2 * at;
-  if (isWordBoundary(texts, place)) score += 30;
+  if (isWordBoundary(text, at)) score += 30;
   if (at === 0) score += 20;
   return score;
 }
-
-const SURROGATE = /[\uD800-\uDFFF]/;
-
-/**
- * `scoreLowered` of request `i`'s text of `field` for a term that is not a substring of it,
- * worked out in place in the joined texts: the score looks only at distances between places
- * and at word starts, which are the same there. Null where the term does not match.
- */
-function subsequenceScore(
-  term: string,
-  field: FieldTexts,
-  i: number,
-  text: string,
-  wide: boolean,
-): number | null {
-  // A term with characters beyond one unit walks code points: the plain rule takes those.
-  if (wide) return scoreLowered(term, text, loweredOf(field, i));
-  const { lowered, texts, starts } = field;
-  const to = starts[i + 1] - 1;
-  let cursor = starts[i];
-  let prev = -1;
-  let score = 0;
-  for (let k = 0; k < term.length; k++) {
-    const code = term.charCodeAt(k);
-    let plain = -1;
-    let boundary = -1;
-    for (let j = cursor; j < to; j++) {
-      if (lowered.charCodeAt(j) !== code) continue;
-      if (plain < 0) plain = j;
-      if (isWordBoundary(texts, j)) {
-        boundary = j;
-        break;
-      }
-    }
-    if (plain < 0) return null;
-    const follows = prev >= 0 && plain === prev + 1;
-    const take = boundary < 0 || follows ? plain : boundary;
-    score += 1;
-    if (prev >= 0 && take === prev + 1) score += 6;
-    if (isWordBoundary(texts, take)) score += 8;
-    score -= 0.3 * Math.min(take - cursor, 10);
-    prev = take;
-    cursor = take + 1;
-  }
-  return score;
-}
-
-/** The request whose text holds place `at`, knowing it is one from `low` to below `high`. */
-function requestAt(starts: Int32Array, at: number, low: number, high: number): number {
-  while (high - low > 1) {
-    const mid = (low + high) >> 1;
-    if (starts[mid] <= at) low = mid;
-    else high = mid;
-  }
-  return low;
-}
-
-/** Where `term` next occurs in `text` from `from` on; past every request when nowhere. */
-function nextHit(text: string, term: string, from: number): number {
-  const at = text.indexOf(term, from);
-  return at < 0 ? NO_HIT : at;
-}
-
-const NO_HIT = Number.MAX_SAFE_INTEGER;
 
 // What `termFields` found for one term and one request, kept here instead of in an object per
 // call: the best weighted score of the fields scored (NaN: none), the most the fields left
@@ -441,11 +304,6 @@ let fieldDeferred = 0;
 /** A search over prepared requests that remembers its last matches for the next keystroke. */
 export class PaletteSearch {
   private last: Scan | null = null;
-  // Arrays of one slot per request that a finished scan gave back: a scan of 100,000 requests
-  // would otherwise ask for megabytes per key press, and collecting them lands in the time of
-  // some later key press.
-  private spareIndices: Int32Array[] = [];
-  private spareScores: Float64Array[] = [];
 
   constructor(
     private readonly prepared: PreparedRequests,
@@ -479,20 +337,11 @@ export class PaletteSearch {
     // miss a text a longer term finds ("ac" misses "xabc ax", taking the "a" at the word start,
     // where "abc" finds it), but every subsequence of a subsequence is one.
     const last = this.last;
-    // A space typed after a term changes nothing to search for.
-    const same =
-      last !== null &&
-      last.terms.length === terms.length &&
-      last.terms.every((term, k) => term === terms[k]);
     const narrows =
       last !== null &&
       last.complete &&
       last.terms.every((old) => terms.some((term) => isSubsequence(old, term)));
-    const scan = same ? last : narrows ? this.scan(terms, last) : this.scan(terms, null);
-    if (last && !same) {
-      this.spareIndices.push(last.own.indices);
-      this.spareScores.push(...last.own.scores);
-    }
+    const scan = narrows ? this.scan(terms, last) : this.scan(terms, null);
     this.last = scan;
     // Highlights only for the entries shown.
     const shown: PaletteResult[] = scan.top.map(({ index }) => {
@@ -507,9 +356,7 @@ export class PaletteSearch {
    * `fieldBound` and `fieldDeferred` what it scores. A field holding the term as a substring is
    * scored at once (cheap: where it was found says it all); one holding it only as a
    * subsequence is scored only when `scoreAll`, else left with its bound for the caller to
-   * decide whether the entry could make the results at all. `hits` holds, per term and field,
-   * the next place the term occurs in the joined texts: requests are asked in order, so each
-   * search starts where the last one found nothing more.
+   * decide whether the entry could make the results at all.
    */
   private termFields(
     term: string,
@@ -518,11 +365,9 @@ export class PaletteSearch {
     i: number,
     pathScores: Float64Array[],
     methodScores: Float64Array[],
-    hits: Float64Array,
-    wide: boolean,
     scoreAll: boolean,
   ): boolean {
-    const { names, urls, pathOf, methodOf } = this.prepared;
+    const { names, urls, nameMasks, urlMasks, pathOf, methodOf } = this.prepared;
     const length = term.length;
     // NaN stands for "no field scored yet": every comparison with it is false.
     let best = NaN;
@@ -542,23 +387,20 @@ export class PaletteSearch {
       if (method !== -Infinity && !(method <= best)) best = method;
     }
     const subsequenceMost = length > 1 ? subsequenceBound(length) : -Infinity;
-    if ((termMask & ~names.masks[i]) === 0) {
-      const from = names.starts[i];
-      const to = names.starts[i + 1] - 1;
-      let hit = hits[2 * k];
-      if (hit < from) hits[2 * k] = hit = nextHit(names.lowered, term, from);
-      if (hit < to) {
+    if ((termMask & ~nameMasks[i]) === 0) {
+      const at = names[i].indexOf(term);
+      if (at >= 0) {
         candidate = true;
-        const score = substringScore(length, hit - from, names.texts, hit) * WEIGHTS[0];
+        const score = substringScore(length, at, this.requests[i].name) * WEIGHTS[0];
         if (!(score <= best)) best = score;
       } else if (
         length > 1 &&
         !(candidate && subsequenceMost * WEIGHTS[0] <= best) &&
-        isSubsequenceIn(term, names.lowered, from, to)
+        isSubsequence(term, names[i])
       ) {
         candidate = true;
         if (scoreAll) {
-          const score = subsequenceScore(term, names, i, this.requests[i].name, wide);
+          const score = scoreLowered(term, this.requests[i].name, names[i]);
           if (score !== null && !(score * WEIGHTS[0] <= best)) best = score * WEIGHTS[0];
         } else {
           bound = subsequenceMost * WEIGHTS[0];
@@ -568,22 +410,19 @@ export class PaletteSearch {
     }
     // A URL weighs less than a name: once a field scores what no URL can beat, the URL is not
     // searched (on a tie the earlier field counts anyway).
-    if (!(best >= urlMost(length)) && (termMask & ~urls.masks[i]) === 0) {
-      const from = urls.starts[i];
-      const to = urls.starts[i + 1] - 1;
-      let hit = hits[2 * k + 1];
-      if (hit < from) hits[2 * k + 1] = hit = nextHit(urls.lowered, term, from);
+    if (!(best >= urlMost(length)) && (termMask & ~urlMasks[i]) === 0) {
+      const at = urls[i].indexOf(term);
       let score: number | null = null;
-      if (hit < to) {
+      if (at >= 0) {
         candidate = true;
-        score = substringScore(length, hit - from, urls.texts, hit);
+        score = substringScore(length, at, this.requests[i].url);
       } else if (
         length > 1 &&
         !(candidate && subsequenceMost * WEIGHTS[1] <= best) &&
-        isSubsequenceIn(term, urls.lowered, from, to)
+        isSubsequence(term, urls[i])
       ) {
         candidate = true;
-        if (scoreAll) score = subsequenceScore(term, urls, i, this.requests[i].url, wide);
+        if (scoreAll) score = scoreLowered(term, this.requests[i].url, urls[i]);
         else {
           bound = Math.max(bound, subsequenceMost * WEIGHTS[1]);
           deferred |= 2;
@@ -598,118 +437,17 @@ export class PaletteSearch {
   }
 
   /** The best weighted score of `best` and the fields `termFields` left unscored. */
-  private deferredFields(
-    term: string,
-    wide: boolean,
-    i: number,
-    best: number,
-    deferred: number,
-  ): number {
+  private deferredFields(term: string, i: number, best: number, deferred: number): number {
     const { names, urls } = this.prepared;
     if (deferred & 1) {
-      const score = subsequenceScore(term, names, i, this.requests[i].name, wide);
+      const score = scoreLowered(term, this.requests[i].name, names[i]);
       if (score !== null && !(score * WEIGHTS[0] <= best)) best = score * WEIGHTS[0];
     }
     if (deferred & 2) {
-      const score = subsequenceScore(term, urls, i, this.requests[i].url, wide);
+      const score = scoreLowered(term, this.requests[i].url, urls[i]);
       if (score !== null && !(score * WEIGHTS[1] <= best)) best = score * WEIGHTS[1];
     }
     return best;
-  }
-
-  /**
-   * The most request `i` (slot `p` of the earlier scan's candidates) could score, judged from
-   * where its terms occur, without scoring any subsequence: a name holding a term counts what
-   * that place scores, a field that could hold it only as a subsequence counts its bound, and a
-   * URL counts the most a URL can score unless `searchUrls`, when the place where it holds the
-   * term is found as for names. A term scored before counts its score. NaN when some term is
-   * not even made of characters one of the request's texts has: then it is no candidate.
-   */
-  private entryMost(scan: ScanTerms, i: number, p: number, searchUrls: boolean): number {
-    const { names, urls, pathOf, methodOf } = this.prepared;
-    let most = 0;
-    for (let k = 0; k < scan.terms.length; k++) {
-      const before = scan.known[k];
-      if (before !== null && before[p] !== UNSCORED) {
-        most += before[p];
-        continue;
-      }
-      const term = scan.terms[k];
-      const length = term.length;
-      const termMask = scan.masks[k];
-      let candidate = false;
-      // -Infinity where the term is in a field yet scores nothing there.
-      let best = -Infinity;
-      const path = scan.pathScores[k][pathOf[i]];
-      if (path === path) {
-        candidate = true;
-        if (path > best) best = path;
-      }
-      const method = scan.methodScores[k][methodOf[i]];
-      if (method === method) {
-        candidate = true;
-        if (method > best) best = method;
-      }
-      if ((termMask & ~names.masks[i]) === 0) {
-        candidate = true;
-        const from = names.starts[i];
-        let hit = scan.hits[2 * k];
-        if (hit < from) scan.hits[2 * k] = hit = nextHit(names.lowered, term, from);
-        if (hit < names.starts[i + 1] - 1) {
-          const score = substringScore(length, hit - from, names.texts, hit) * WEIGHTS[0];
-          if (score > best) best = score;
-        } else if (length > 1 && subsequenceBound(length) * WEIGHTS[0] > best)
-          best = subsequenceBound(length) * WEIGHTS[0];
-      }
-      if ((termMask & ~urls.masks[i]) === 0) {
-        candidate = true;
-        let score = urlMost(length);
-        if (searchUrls) {
-          const from = urls.starts[i];
-          let hit = scan.hits[2 * k + 1];
-          if (hit < from) scan.hits[2 * k + 1] = hit = nextHit(urls.lowered, term, from);
-          score =
-            hit < urls.starts[i + 1] - 1
-              ? substringScore(length, hit - from, urls.texts, hit) * WEIGHTS[1]
-              : length > 1
-                ? subsequenceBound(length) * WEIGHTS[1]
-                : -Infinity;
-        }
-        if (score > best) best = score;
-      }
-      if (!candidate) return NaN;
-      most += best;
-    }
-    return most;
-  }
-
-  /** Whether some field of request `i` has the characters of term `k`. */
-  private mayHold(scan: ScanTerms, k: number, i: number): boolean {
-    const { names, urls, pathOf, methodOf } = this.prepared;
-    const mask = scan.masks[k];
-    if ((mask & ~names.masks[i]) === 0 || (mask & ~urls.masks[i]) === 0) return true;
-    const path = scan.pathScores[k][pathOf[i]];
-    const method = scan.methodScores[k][methodOf[i]];
-    return path === path || method === method;
-  }
-
-  /**
-   * The first request from `i` on whose name holds some term (or whose name or URL does, with
-   * `urls`); past the last request when none does.
-   */
-  private nextHolder(scan: ScanTerms, i: number, urls: boolean): number {
-    const { names, count } = this.prepared;
-    let next = count;
-    for (let k = 0; k < scan.terms.length; k++) {
-      for (let f = 0; f < (urls ? 2 : 1); f++) {
-        const field = f === 0 ? names : this.prepared.urls;
-        const from = field.starts[i];
-        let hit = scan.hits[2 * k + f];
-        if (hit < from) scan.hits[2 * k + f] = hit = nextHit(field.lowered, scan.terms[k], from);
-        if (hit < field.starts[next]) next = requestAt(field.starts, hit, i, next);
-      }
-    }
-    return next;
   }
 
   /**
@@ -722,36 +460,20 @@ export class PaletteSearch {
    */
   private scan(terms: readonly string[], earlier: Scan | null): Scan {
     const pool = earlier?.indices ?? null;
-    const count = pool ? pool.length : this.prepared.count;
+    const count = pool ? pool.length : this.requests.length;
     const known = terms.map((term) => {
       const at = earlier ? earlier.terms.indexOf(term) : -1;
       return at >= 0 ? earlier!.scores[at] : null;
     });
     const termMasks = terms.map(maskOf);
-    const wides = terms.map((term) => SURROGATE.test(term));
     const pathScores = terms.map((term) => sharedScores(term, this.prepared.paths, WEIGHTS[2]));
     const methodScores = terms.map((term) => sharedScores(term, this.prepared.methods, WEIGHTS[3]));
     const unbeatable = terms.reduce((sum, term) => sum + termBound(term.length), 0);
-    // The most a request can score with no term in its name, then with none in its name or URL.
-    let outsideNames = 0;
-    let outsideTexts = 0;
-    terms.forEach((term, k) => {
-      let shared = -Infinity;
-      for (const score of pathScores[k]) if (score > shared) shared = score;
-      for (const score of methodScores[k]) if (score > shared) shared = score;
-      const subsequence = term.length > 1 ? subsequenceBound(term.length) * WEIGHTS[0] : -Infinity;
-      outsideNames += Math.max(shared, urlMost(term.length), subsequence);
-      outsideTexts += Math.max(shared, subsequence);
-    });
-    const n = this.prepared.count;
-    const indices = this.spareIndices.pop() ?? new Int32Array(n);
-    const scores = terms.map(() => this.spareScores.pop() ?? new Float64Array(n));
+    const indices = new Int32Array(count);
+    const scores = terms.map(() => new Float64Array(count));
     // Per term, for the entry at hand: what its unscored fields could add, and which they are.
     const bounds = new Float64Array(terms.length);
     const deferrals = new Int32Array(terms.length);
-    // Before any request: the first request asks for a search.
-    const hits = new Float64Array(2 * terms.length).fill(-1);
-    const state: ScanTerms = { terms, masks: termMasks, known, pathScores, methodScores, hits };
     let found = 0;
     let complete = true;
     const top: Ranked[] = [];
@@ -764,48 +486,6 @@ export class PaletteSearch {
       }
       const i = pool ? pool[p] : p;
       const full = top.length >= REQUEST_LIMIT;
-      if (full) {
-        // Most requests cannot beat the results once they are full, and telling so from where
-        // their terms occur is cheaper than scoring them: the URLs are searched only when the
-        // names leave it open. Those that might hold every term stay candidates for the next
-        // key press, unscored.
-        const last = top[REQUEST_LIMIT - 1].score;
-        // Once no request could beat them without holding some term in its name (or in its
-        // name or URL), those holding none are passed over together up to the next that does,
-        // kept as candidates, unscored: the next key press judges them if it must.
-        const holders = outsideNames <= last ? 1 : outsideTexts <= last ? 2 : 0;
-        if (holders !== 0) {
-          const next = this.nextHolder(state, i, holders === 2);
-          if (next > i) {
-            passing: for (; p < count; p++) {
-              const j = pool ? pool[p] : p;
-              if (j >= next) break;
-              for (let k = 0; k < terms.length; k++) {
-                if (!known[k] && !this.mayHold(state, k, j)) continue passing;
-              }
-              for (let k = 0; k < terms.length; k++) {
-                const before = known[k];
-                scores[k][found] = before ? before[p] : UNSCORED;
-              }
-              indices[found++] = j;
-            }
-            // The loop's step brings it to the holder.
-            p--;
-            continue;
-          }
-        }
-        let most = this.entryMost(state, i, p, false);
-        if (most > last) most = this.entryMost(state, i, p, true);
-        if (!(most > last)) {
-          if (most !== most) continue;
-          for (let k = 0; k < terms.length; k++) {
-            const before = known[k];
-            scores[k][found] = before ? before[p] : UNSCORED;
-          }
-          indices[found++] = i;
-          continue;
-        }
-      }
       let total = 0;
       let open = 0;
       for (let k = 0; k < terms.length; k++) {
@@ -814,19 +494,7 @@ export class PaletteSearch {
         bounds[k] = -Infinity;
         deferrals[k] = 0;
         if (!before || best === UNSCORED) {
-          if (
-            !this.termFields(
-              terms[k],
-              termMasks[k],
-              k,
-              i,
-              pathScores,
-              methodScores,
-              hits,
-              wides[k],
-              !full,
-            )
-          )
+          if (!this.termFields(terms[k], termMasks[k], k, i, pathScores, methodScores, !full))
             continue scanning;
           best = fieldBest;
           // Only fields that could beat the best one scored are worth scoring.
@@ -858,7 +526,7 @@ export class PaletteSearch {
         for (let k = 0; k < terms.length; k++) {
           let best = scores[k][found - 1];
           if (deferrals[k]) {
-            best = this.deferredFields(terms[k], wides[k], i, best, deferrals[k]);
+            best = this.deferredFields(terms[k], i, best, deferrals[k]);
             if (best !== best) best = -Infinity;
             scores[k][found - 1] = best;
           }
@@ -873,7 +541,6 @@ export class PaletteSearch {
       scores: scores.map((list) => list.subarray(0, found)),
       top,
       complete,
-      own: { indices, scores },
     };
   }
 }
