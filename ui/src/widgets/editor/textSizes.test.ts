@@ -37,7 +37,7 @@ function fakeView({
     lineWrapping: wrapping,
     state: { doc: Text.of(Array.from({ length: lines }, (_, i) => `line ${i}`)) },
     viewState,
-    dispatch: (spec: unknown) => calls.push(`dispatch ${JSON.stringify(spec)}`),
+    dispatch: (transaction: unknown) => calls.push(`dispatch ${JSON.stringify(transaction)}`),
   };
   return { view: view as unknown as EditorView, heightOracle, calls };
 }
